@@ -101,6 +101,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (st.ok()) FUZZ_CHECK(got.size() == numbers);
     }
     (void)fortio::Has_Digit_Comma(r);
+    // The words of the line are its values, counted alike, up to the few asked for.
+    const fortio::List_Words_Type w = fortio::List_Words(r, 64);
+    FUZZ_CHECK(w.words.size() == std::min<std::size_t>(values, 64));
+  }
+  // A read of a value for each variable refuses what the read that keeps values leaves
+  // without one, and gives the others as it does.
+  for (bool as_file : {false, true}) {
+    const std::size_t n = std::min<std::size_t>(kinds.size(), 12);
+    std::vector<float> keep(n, -7.0f), each(n, -7.0f);
+    fortio::Targets t;
+    t.Add(std::span<float>(keep));
+    fortio::String_Source s1(recs), s2(recs);
+    s1.As_File(as_file);
+    s2.As_File(as_file);
+    fortio::List_Rest rest;
+    fortio::List_Given given;
+    const fortio::Status k = fortio::Read_List_Records(s1, t.view(), rest, given);
+    const fortio::Status e = fortio::Read_List_Each_Records(s2, std::span<float>(each));
+    FUZZ_CHECK(given.given.size() == n && given.stop <= n);
+    if (k.ok() && given.First_Missing() == n) FUZZ_CHECK(e.ok() && std::memcmp(keep.data(), each.data(), n * sizeof(float)) == 0);
+    if (k.ok() && given.First_Missing() < n) {
+      FUZZ_CHECK(e.iostat == fortio::Status::IOSTAT_NO_VALUE);
+      FUZZ_CHECK(!fortio::No_Value_Why(given, given.First_Missing()).empty());
+    }
+    if (!e.ok()) FUZZ_CHECK(!fortio::List_Failure_Why(e).empty());
   }
   // By the rule of the suite's files, then as the Fortran run time reads them (whose values
   // the round trip below writes and reads again).

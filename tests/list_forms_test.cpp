@@ -27,6 +27,7 @@
 // run must say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "tests/reader_calls.h"
 #include "tests/reader_runs.h"
@@ -56,12 +58,18 @@ struct Line_At {
   int after = 0;            // then this many lines further on
 };
 
-// A form of a line: its name, the line as the form writes it, and whether the run must tell
-// the line (a number more after the values).
+// A form of a line: its name, the line as the form writes it, whether the run must tell the
+// line (a number more after the values), and the value it leaves without one to keep (a null,
+// a slash before it, or the line ending before it), which the run must name with the line:
+// taking the program's default (by_default: the run goes on as before, and the listing says
+// it too) or refusing the line.
 struct Form {
   std::string name;
   std::string line;
   bool told = false;
+  int no_value = 0;
+  bool by_default = false;
+  bool kept = false;   // the value the variable kept is the file's, of an earlier line: nothing is said
 };
 
 struct Reader {
@@ -78,6 +86,15 @@ struct Reader {
   // forms are its number with blanks inside it, and the line takes no other.
   int column = 0, width = 0;
   std::vector<int> nullable = {};  // values (1-based) whose variables hold the file's value before the read
+  std::vector<int> kept = {};      // values whose variables hold another value of the file (an earlier line's)
+  // Values whose variables hold the program's default before the read: a null, a slash before
+  // them or a line that ends first takes it, and the run says so. Every other value has no
+  // value to keep: the run refuses such a line, naming the value.
+  std::vector<int> defaults = {};
+  // What the run calls each value in its words (default "value K", K counted from the first
+  // value read).
+  std::vector<std::string> names = {};
+  bool spans = false;              // the read goes on over the end of the line: a short line takes the next one's values
   bool slash = false;              // a slash may end the line's values from the first of the last nullable run on
   bool text_after = false;         // a text after the values is passed over
   bool number_after = false;       // a number after the values is passed over, and told
@@ -98,39 +115,60 @@ const std::vector<Reader>& Readers() {
   const auto call = [](std::string folder, std::string file, reader_calls::Call c) {
     return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
   };
+  // A control file of the reader's tests, with the empty data files it names.
+  const auto pcr = [](std::string file) {
+    return Reader_Files{{"refine/pcr/tests/data/round_trip", "tests/data/list_forms/pcr_files"}, file, {},
+                        reader_calls::Control_File_Reader(file, "a")};
+  };
+  const Reader_Files magnetic{{"examples/magnetic"}, "magnetic.pcr", {}, reader_calls::Control_File_Reader("magnetic.pcr", "magnetic")};
   static const std::vector<Reader> r = {
       // The refinement program's readers.
       {.name = "W_PAT line", .files = rivanoc({"examples/joint"}, "joint.pcr", "joint"), .at = {.starts = "W_PAT"},
-       .first = 2, .nullable = {2}, .slash = true, .number_after = true,
+       .first = 2, .defaults = {1, 2}, .number_after = true,
        .compare = {"joint.sum", "joint_1.prf", "joint_2.prf"}, .listing = "joint.out", .line = "W_PAT   3.000 1.000"},
       {.name = "NPATT line", .files = rivanoc({"examples/joint"}, "joint.pcr", "joint"), .at = {.starts = "NPATT"},
-       .first = 2, .values = 3, .nullable = {2}, .text_after = true, .number_after = true,
+       .first = 3, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true,
        .compare = {"joint.sum", "joint_1.prf"}, .listing = "joint.out",
        .line = "NPATT      2       1 0 <- Flags for patterns (1:refined, 0: excluded)"},
       {.name = "resolution file, U V W X Y Z",
        .files = rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
-       .at = {.starts = "0.0120"}, .values = 6, .nullable = {5, 6}, .slash = true, .text_after = true, .number_after = true,
+       .at = {.starts = "0.0120"}, .values = 6, .nullable = {5, 6}, .kept = {1, 2, 3, 4}, .slash = true, .text_after = true,
+       .number_after = true,
        .compare = {"rutile.prf", "rutile.sum"}, .listing = "rutile.out"},
       {.name = "resolution file, WAVE",
        .files = rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"), .at = {.starts = "WAVE"},
-       .first = 2, .values = 3, .text_after = true, .number_after = true, .compare = {"rutile.prf", "rutile.sum"},
-       .listing = "rutile.out"},
+       .first = 2, .values = 3, .kept = {1, 2, 3}, .text_after = true, .number_after = true,
+       .compare = {"rutile.prf", "rutile.sum"}, .listing = "rutile.out"},
       {.name = "free format (Ins 0), range", .files = rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), .at = {.line = 1},
        .values = 3, .text_after = true, .compare = {"rutile.prf", "rutile.sum"}},
       {.name = "free format (Ins 0), intensities", .files = rivanoc({"examples/rutile"}, "rutile.dat", "rutile"),
-       .at = {.line = 10}, .compare = {"rutile.prf", "rutile.sum"}},
+       .at = {.line = 10}, .spans = true, .compare = {"rutile.prf", "rutile.sum"}},
       {.name = "background file (.bac), values",
        .files = rivanoc({"examples/rutile", "tests/data/number_rule/bac"}, "rutile.bac", "rutile"), .at = {.line = 50},
-       .compare = {"rutile.prf", "rutile.sum"}},
+       .spans = true, .compare = {"rutile.prf", "rutile.sum"}},
       {.name = "WGHT line", .files = rivanoc({"examples/rutile", "tests/data/list_forms/wght"}, "rutile.pcr", "rutile"),
-       .at = {.starts = "WGHT"}, .first = 2, .values = 6, .nullable = {2, 3, 4, 5}, .number_after = true,
+       .at = {.starts = "WGHT"}, .first = 2, .values = 6, .defaults = {1, 2, 3, 4, 5, 6}, .number_after = true,
        .compare = {"rutile.prf", "rutile.sum"}, .listing = "rutile.out",
        .line = "WGHT    0.1000   0.0000   0.0000   0.0000   0.0000   0.3333  refine"},
       {.name = "UXD header value (Ins 9)", .files = rivanoc({pat}, "ins9.uxd", "ins9"), .at = {.starts = "_STEPSIZE"},
        .first = 2, .values = 1, .text_after = true, .number_after = true, .compare = {"ins9.prf"}, .listing = "ins9.out",
        .line = "_STEPSIZE= 0.02"},
       {.name = "range line (Ins 4)", .files = rivanoc({pat}, "ins4.dat", "ins4"), .at = {.line = 3}, .values = 3,
-       .text_after = true, .number_after = true, .compare = {"ins4.prf"}, .listing = "ins4.out"},
+       .spans = true, .text_after = true, .number_after = true, .compare = {"ins4.prf"}, .listing = "ins4.out"},
+      // The control file's lines as its reader reads them (the model written again).
+      {.name = "control file, the Chi2 of the previous run", .files = pcr("cw_single.pcr"), .at = {.line = 2}, .first = 8,
+       .values = 1, .defaults = {1}, .compare = {"read.txt"}},
+      {.name = "control file, the line of the pattern to plot", .files = pcr("cw_single.pcr"),
+       .at = {.line = 57}, .values = 3, .compare = {"read.txt"}},
+      // A command line is written back as it stands: its forms must read as it does, and say nothing.
+      {.name = "control file, LAYER_C of the commands", .files = pcr("atom_layouts.pcr"), .at = {.starts = "LAYER_C"},
+       .first = 2, .values = 1},
+      {.name = "control file, BASR basis vectors", .files = pcr("annealing_irreps.pcr"), .at = {.starts = "BASR"}, .first = 2,
+       .values = 9},
+      {.name = "control file, magnetic-domain populations", .files = magnetic, .at = {.starts = "MAGDOM  u,v,w"}, .first = 4,
+       .values = 2, .compare = {"read.txt"}},
+      {.name = "control file, the N_Clat line of a magnetic group", .files = magnetic, .at = {.starts = "N_Clat", .after = 1},
+       .values = 4},
       {.name = "Laue raw intensities", .files = rivanoc({"refine/sxtal/tests/data"}, "laue_set1.int", "sx_laue"),
        .at = {.line = 3}, .text_after = true, .number_after = true, .compare = {"sx_laue.sum"}, .listing = "sx_laue.out"},
       // The tools' readers.
@@ -151,26 +189,33 @@ const std::vector<Reader>& Readers() {
        .at = {.starts = "CELL"}, .first = 2, .values = 6, .compare = {"nio.int"},
        .also = {{"repeat counts", "CELL 3*4.17 3*90"}}},
       {.name = ".red (sifterc), SCALE", .files = tool("tools/sifterc/examples", "nio.red", {"sifterc", "nio"}),
-       .at = {.starts = "SCALE"}, .first = 2, .values = 1, .compare = {"nio.int"}},
+       .at = {.starts = "SCALE"}, .first = 2, .values = 1, .defaults = {1}, .compare = {"nio.int"}, .listing = "nio.out"},
       {.name = ".hkl, HKL_T 1 (sifterc)", .files = tool("tools/sifterc/examples", "nio.hkl", {"sifterc", "nio"}),
-       .at = {.line = 2}, .nullable = {1}, .compare = {"nio.int"},
+       .at = {.line = 2}, .nullable = {1}, .kept = {2, 3, 4, 5}, .spans = true, .number_after = true, .compare = {"nio.int"},
+       .listing = "nio.out",
        .also = {{"a reflection over two lines", "0 0 -4\n3319.727 101.143"},
                 {"a slash ending the line's values", "0 0 -4 3319.727 101.143 / measured twice"}}},
+      {.name = ".hkl, HKL_T 1 (sifterc), the first reflection",
+       .files = tool("tools/sifterc/examples", "nio.hkl", {"sifterc", "nio"}), .at = {.line = 1}, .spans = true,
+       .compare = {"nio.int"}},
       {.name = "symbol file (modana), KVEC", .files = tool("examples/modana", "pnma_kx.smb", {"modana", "pnma_kx"}),
        .at = {.starts = "KVEC"}, .first = 2, .values = 3, .text_after = true, .number_after = true,
        .compare = {"pnma_kx.rv"}, .listing = "pnma_kx.mdo"},
       {.name = "keyword file (Pairan), PDF_RANGE", .files = tool("tests/data/number_rule/pairan", "ni.gmx", {"Pairan", "ni"}),
        .at = {.starts = "PDF_RANGE"}, .first = 2, .values = 3, .compare = {"ni.prf"}},
       {.name = "G(r) columns (Pairan)", .files = tool("tests/data/number_rule/pairan", "ni_obs.dat", {"Pairan", "ni"}),
-       .at = {.line = 500}, .list = false, .compare = {"ni.prf"}},
+       .at = {.line = 500}, .compare = {"ni.prf"}, .also = {{"a repeat count on the last value", "   6.48000 8.031376 1*0.05000"}}},
       {.name = "structure file (lumeno), CELL", .files = call("tools/lumeno/examples", "rutile.lmv", reader_calls::Lumeno_Reader),
-       .at = {.starts = "CELL"}, .first = 2, .values = 6, .list = false, .compare = {"read.txt"}},
+       .at = {.starts = "CELL"}, .first = 2, .values = 6, .compare = {"read.txt"}, .also = {{"repeat counts", "CELL 2*4.5941 2.9589 3*90"}}},
       {.name = "reflections, free format (selvane)",
        .files = call("tests/data/number_rule/selvane", "free.hkl", reader_calls::Selvane_List_Reader("free.hkl", 1, false)),
        .at = {.line = 1}, .list = false, .number_after = true, .compare = {"read.txt"}},
       {.name = "keyword file (selvane), THRE",
        .files = call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader), .at = {.starts = "THRE"},
-       .first = 2, .values = 1, .list = false, .compare = {"read.txt"}},
+       .first = 2, .values = 1, .defaults = {1}, .compare = {"read.txt"}},
+      {.name = "keyword file (selvane), CELL",
+       .files = call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader), .at = {.starts = "CELL"},
+       .first = 2, .values = 6, .compare = {"read.txt"}, .also = {{"repeat counts", "CELL 7.1 5.3 8.9 3*90"}}},
       // Fixed columns whose blanks are nothing: the plotting program's profile files, the
       // numor files of the instruments and the pattern library's count formats.
       {.name = "profile file, old layout (grafel)",
@@ -181,7 +226,8 @@ const std::vector<Reader>& Readers() {
        .at = {.line = 10}, .column = 14, .width = 8, .compare = {"read.txt"}},
       {.name = "numor file, F block (fetchor)",
        .files = tool("tools/fetchor/examples", "012346", {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}),
-       .at = {.line = 36}, .column = 17, .width = 16, .compare = {"van_012346.xys"}},
+       .at = {.line = 36}, .column = 17, .width = 16, .compare = {"van_012346.xys"},
+       .also = {{"an exponent without a point (eight implied decimals)", "  1.00000000E+06    60000000E+03"}}},
       {.name = "single-crystal numor, F block (R12)",
        .files = call("fuzz/corpus/sxtal_numor", "r12_001200", reader_calls::Sxtal_Numor_Reader), .at = {.line = 19},
        .column = 17, .width = 16, .compare = {"read.txt"}},
@@ -327,23 +373,77 @@ std::vector<Form> Forms(const Reader& r, const std::string& line) {
       }
     }
   }
+  // The forms that leave a value without one: a null where the variable has no value to keep
+  // (or holds the program's default), a slash before the last value, a line one value short.
+  const auto in = [](const std::vector<int>& list, int k) { return std::find(list.begin(), list.end(), k) != list.end(); };
+  const auto missing = [&](std::string form, std::string text, int k) {
+    if (in(r.nullable, k)) return Form{std::move(form), std::move(text)};
+    if (in(r.kept, k)) return Form{std::move(form), std::move(text), false, 0, false, true};
+    return Form{std::move(form), std::move(text), false, k, in(r.defaults, k)};
+  };
+  if (r.list) {
+    int k = 1;
+    while (k <= n && (in(r.nullable, k) || in(r.kept, k))) ++k;
+    if (k <= n) {
+      std::vector<std::string> nulls = v;
+      nulls[static_cast<std::size_t>(k - 1)] = "";
+      std::string s = joined(nulls, ",");
+      if (k == n) s += ",";
+      f.push_back(missing("a null where the variable has no value", With_Values(w, r.first, n, s), k));
+    }
+    std::vector<std::string> cut(v.begin(), v.end() - 1);
+    cut.push_back("/");
+    f.push_back(missing("a slash before the last value", With_Values(w, r.first, n, joined(cut, " ")), n));
+  }
+  if (!r.spans) {
+    std::string shorter;
+    for (int k = 0; k < r.first - 1; ++k) shorter += w.lead[static_cast<std::size_t>(k)] + w.word[static_cast<std::size_t>(k)];
+    for (int k = 0; k + 1 < n; ++k) shorter += w.lead[static_cast<std::size_t>(r.first - 1 + k)] + v[static_cast<std::size_t>(k)];
+    // A read of the line alone fails at its end: the run refuses the line, or takes what it
+    // takes of a line that cannot be read, and says so.
+    f.push_back(Form{"a line one value short", shorter, false, n});
+  }
   if (r.text_after) f.push_back({"a text after the values", With_Values(w, r.first, n, joined(v, " ") + "   ! a note")});
   if (r.number_after) f.push_back({"a number more", With_Values(w, r.first, n, joined(v, " ") + " 7"), true});
   f.insert(f.end(), r.also.begin(), r.also.end());
   return f;
 }
 
-// The lines of a text that warn.
+// The lines of a text that warn, or that tell a line of a file ("line 7 of nio.red holds
+// ...", "is a decimal comma meant?"): a form that reads as the line says none of them more.
 std::multiset<std::string> Warnings(const std::string& text) {
+  static const std::regex told("\\b[Ll]ine +[0-9]+ of |decimal comma");
   std::multiset<std::string> w;
   for (const std::string& l : Split_Lines(text))
-    if (l.find("WARNING") != std::string::npos) w.insert(l);
+    if (l.find("WARNING") != std::string::npos || std::regex_search(l, told)) w.insert(l);
   return w;
 }
 
+// Whether a line of the text names the file and its line: "line 7 of nio.red", "Line 7 of
+// rutile.gmx (DMAX ...)", "the data file rutile.dat ... at line 10".
 bool Names_Line(const std::string& text, const std::string& file, int line) {
-  const std::regex re("line " + std::to_string(line) + " of [^ ]*" + std::regex_replace(file, std::regex(R"([.])"), R"(\.)"));
-  return std::regex_search(text, re);
+  const std::regex at("\\bline +" + std::to_string(line) + "\\b", std::regex::icase);
+  const std::regex name("(^|[ /'(])" + std::regex_replace(file, std::regex(R"([.])"), R"(\.)") + "\\b");
+  for (const std::string& l : Split_Lines(text))
+    if (std::regex_search(l, at) && std::regex_search(l, name)) return true;
+  return false;
+}
+
+// A message of many lines read on from one line to the next, as one line.
+std::string Flat(const std::string& text) {
+  std::string f;
+  for (std::string l : Split_Lines(text)) {
+    const std::size_t b = l.find_first_not_of(' ');
+    if (b != std::string::npos && l.compare(b, 3, "=> ") == 0) l.erase(0, b + 3);
+    f += " " + l;
+  }
+  return std::regex_replace(f, std::regex("  +"), " ");
+}
+
+// What the reader calls its value k (1-based) in its words.
+std::string Value_Name(const Reader& r, int k) {
+  if (static_cast<std::size_t>(k) <= r.names.size()) return r.names[static_cast<std::size_t>(k - 1)];
+  return "value " + std::to_string(k);
 }
 
 class List_Forms : public ::testing::TestWithParam<std::size_t> {};
@@ -366,7 +466,27 @@ TEST_P(List_Forms, EveryFormReadsAsTheBlankSeparatedLine) {
   for (const Form& f : forms) {
     SCOPED_TRACE(r.name + ", " + f.name + ": '" + f.line + "'");
     const Reader_Run run = reader_runs::Run_Reader(r.files, root / ("f" + std::to_string(++k)) / "run", n, f.line);
+    if (f.no_value > 0) {
+      // A value without one: the run names the line and the value, and takes the default or
+      // refuses the line (no crash, no wait).
+      EXPECT_TRUE(Names_Line(run.text(), r.files.file, n)) << "the run does not tell line " << n << "\n" << run.text();
+      EXPECT_NE(Flat(run.text()).find(Value_Name(r, f.no_value)), std::string::npos)
+          << "the run does not name " << Value_Name(r, f.no_value) << "\n" << run.text();
+      EXPECT_FALSE(run.outcome.timed_out);
+      EXPECT_LT(run.outcome.status, 128) << run.text();
+      if (f.by_default) {
+        EXPECT_EQ(run.outcome.status, base.outcome.status) << run.text();
+        if (!r.listing.empty()) {
+          EXPECT_TRUE(Names_Line(Slurp((run.folder / r.listing).string()), r.files.file, n)) << r.listing << " does not tell it";
+        }
+      }
+      continue;
+    }
     ASSERT_EQ(run.outcome.status, base.outcome.status) << run.text();
+    if (f.kept) {
+      EXPECT_EQ(Warnings(run.text()), Warnings(base.text())) << run.text();
+      continue;
+    }
     for (const std::string& out : r.compare)
       EXPECT_EQ(Comparable(run.folder / out, run.folder), Comparable(base.folder / out, base.folder)) << out << " differs";
     if (!f.told) {
@@ -428,12 +548,12 @@ const std::vector<Fallback>& Fallbacks() {
        {"line 2 of rutile.pcr: the Chi2 of the previous run cannot be read ('x' is no number): it stays"}, "rutile.out"},
       {"a resolution keyword line that cannot be read",
        rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"), {.starts = "WAVE"},
-       "WAVE 1.540560 1.544390", {"rutile.irf: the WAVE line cannot be read (it holds fewer than 3 values): it is not used"},
+       "WAVE 1.540560 1.544390", {"rutile.irf: the WAVE line cannot be read (it holds fewer than 3 values: value 3 is missing): it is not used"},
        "rutile.out"},
       {"a second resolution line that cannot be read",
        rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"), {.starts = "0.0120"},
        "   0.0120  -0.0080   0.0045   0.012   0.000   0.000\n   0.0120  -0.0080",
-       {"rutile.irf: the second resolution line cannot be read (it holds fewer than 6 values): the second wavelength "
+       {"rutile.irf: the second resolution line cannot be read (it holds fewer than 6 values: value 3 is missing): the second wavelength "
         "takes the U V W X Y Z of the first"},
        "rutile.out"},
       {"a temperature after TSAMP (Ins 0)", rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), {.line = 1},
@@ -441,9 +561,9 @@ const std::vector<Fallback>& Fallbacks() {
        {"line 1 of rutile.dat: the temperature after TSAMP cannot be read: it is taken as 0"}, "rutile.out"},
       // The tools' readers.
       {"a CWTOL without its tolerance (kovane)", kovane, {.starts = "CWTOL"}, "CWTOL 1.5406",
-       {"CWTOL, line 5 of half.sat ('CWTOL 1.5406'): it gives no tolerance; 0.3 is taken"}, "half.kup"},
+       {"CWTOL, line 5 of half.sat ('CWTOL 1.5406'): it gives no tolerance (it gives fewer than 2 values: value 2 is missing); 0.3 is taken"}, "half.kup"},
       {"a TOFTOL without its tolerance (kovane)", kovane, {.starts = "CWTOL"}, "TOFTOL 6200",
-       {"TOFTOL, line 5 of half.sat ('TOFTOL 6200'): it gives no tolerance; 20.0 is taken"}, "half.kup"},
+       {"TOFTOL, line 5 of half.sat ('TOFTOL 6200'): it gives no tolerance (it gives fewer than 2 values: value 2 is missing); 20.0 is taken"}, "half.kup"},
       {"an NSOL that does not read (kovane)", kovane, {.starts = "NSOL"}, "NSOL many",
        {"NSOL, line 6 of half.sat ('NSOL many'): 'many' is no number; 10 is taken"}, "half.kup"},
       {"a DMAX of one value (valorac)", valorac, {.starts = "DMAX"}, "DMAX 2.8",
@@ -459,7 +579,7 @@ const std::vector<Fallback>& Fallbacks() {
       {"a PERCOLATION without its value (valorac)", valorac, {.starts = "DMAX"}, "DMAX 3.0 0\nPERCOLATION",
        {"Line 8 of rutile.gmx (PERCOLATION) gives no value: 3.0 is taken"}, "rutile.bvs"},
       {"a second CELL of two values (corvex)", corvex, {.starts = "CELL"}, "CELL 8 9 10 90 100 90\nCELL 7 7",
-       {"Line 3 of water.gmx ('CELL 7 7'): the six values of the cell cannot be read (too few values): the line is "
+       {"Line 3 of water.gmx ('CELL 7 7'): the six values of the cell cannot be read (it ends before value 3): the line is "
         "passed over"},
        "water.tpcr"},
       {"a frame that does not read (corvex)", corvex, {.starts = "xyz_frame"},
@@ -535,6 +655,108 @@ TEST_P(Fallbacks_Said, TheValueTakenIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(Fallbacks, Fallbacks_Said, ::testing::Range<std::size_t>(0, Fallbacks().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Fallbacks()[i.param].name); });
+
+// ------------------------------------------------------------------ the refusals
+// A line (or the whole file) that a reader refuses: the run ends with a non-zero status, and
+// says why, naming the file and the line, on the screen, and on standard error where
+// the program has one apart.
+struct Refusal {
+  std::string name;
+  Reader_Files files;
+  Line_At at;                       // the line replaced (line 0: the whole file is `line`)
+  std::string line;
+  std::vector<std::string> says;    // what the run must say
+  bool on_error = false;            // on standard error too
+};
+
+const std::vector<Refusal>& Refusals() {
+  const auto rivanoc = [](std::vector<std::string> folders, std::string file, std::string code) {
+    return Reader_Files{std::move(folders), std::move(file), {"rivanoc", code}};
+  };
+  const auto call = [](std::string folder, std::string file, reader_calls::Call c) {
+    return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
+  };
+  const Reader_Files magnetic = rivanoc({"examples/magnetic"}, "magnetic.pcr", "magnetic");
+  const Reader_Files sifterc{{"tools/sifterc/examples"}, "nio.red", {"sifterc", "nio"}};
+  const Reader_Files kovane{{"tools/kovane/examples"}, "half.sat", {"kovane", "half"}};
+  const Reader_Files valorac{{"tools/valorac/examples"}, "rutile.gmx", {"valorac", "rutile"}};
+  const Reader_Files fourier{{"tests/data/list_forms/fourier"}, "rutile.fou", {"fourier", "rutile.inp"}};
+  std::string numbers;   // a reflection line of 2,000 numbers: lines run together
+  for (int k = 0; k < 400; ++k) numbers += " 1 0 0 4.0 0.0";
+  const auto domain = [&](const std::string& value) {
+    return Refusal{"a magnetic-domain population " + value + " (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
+                   "MAGDOM  u,v,w,0.5 : " + value + " 0.3 0.0 0.0",
+                   {"Error reading population of magnetic domains", "line 207 of magnetic.pcr",
+                    "'" + ftext::Upper(value) + "' is no number"},
+                   true};
+  };
+  static const std::vector<Refusal> r = {
+      domain("1E"),
+      domain("0.5x"),
+      domain("abc"),
+      domain("--1"),
+      {"a magnetic-domain population of a decimal comma (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
+       "MAGDOM  u,v,w,0.5 : 1,5 0.0",
+       {"line 207 of magnetic.pcr: 'MAGDOM u,v,w,0.5 : 1,5 0.0' the 4 populations and codes of the MAGDOM line cannot be "
+        "read (it ends before value 4): is a decimal comma meant?"},
+       true},
+      {"a semicolon in the WAVE line (rivanoc)", rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
+       {.starts = "WAVE"}, "WAVE 1.540560;1.544390;0.50000",
+       {"line 4 holds '1.540560;1.544390;0.50000', which is no number: a semicolon parts no values (blanks or commas do)"},
+       true},
+      {"an empty integrated intensity file (rivanoc)", rivanoc({"examples/sxtal"}, "catio3_sx.int", "catio3_sx"), {}, "",
+       {"The integrated intensity file catio3_sx.int is empty"}, true},
+      {"an empty control file (sifterc)", sifterc, {}, "", {"The control file nio.red is empty"}, true},
+      {"a NUL byte inside a key of the control file (sifterc)", sifterc, {.starts = "WAVE"}, std::string("WA") + '\0' + "VE 1.2",
+       {"Line 8 of nio.red holds a NUL byte at its column 3: 'WA<NUL>VE 1.2'"}, true},
+      {"a NUL byte inside a line of the keyword file (Pairan)",
+       {{"tests/data/number_rule/pairan"}, "ni.gmx", {"Pairan", "ni"}}, {.starts = "DAMP"}, std::string("DA") + '\0' + "MP 0.03",
+       {"Line 6 of ni.gmx holds a NUL byte at its column 3: 'DA<NUL>MP 0.03'"}, true},
+      {"a NUL byte after BOX (lumeno)", call("tools/lumeno/examples", "rutile.lmv", reader_calls::Lumeno_Reader),
+       {.starts = "BOX"}, std::string("BOX") + '\0' + "-0.010 1.010 -0.010 1.010 -0.010 1.010",
+       {"Line 4 holds a NUL byte at its column 4: 'BOX<NUL>-0.010 1.010 -0.010 1.010 -0.010 1.010' (", "rutile.lmv)"}},
+      {"an empty settings file (selvane)", call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader), {}, "",
+       {"The settings file ", "pnma.gmx is empty"}},
+      {"a position that is not positive (kovane)", kovane, {.starts = "2THETA_LIST", .after = 1}, "-0.1",
+       {"The position of observation", "is not a positive number: line 9 of half.sat"}, true},
+      {"a BVPAR line whose values a comma joins (valorac)", valorac, {.starts = "BVPAR"}, "BVPARM TI+4 O-2 1.81438,0.31",
+       {"line 8 of rutile.gmx, the BVPAR line 'TI+4 O-2 1.81438,0.31', cannot be read"}, true},
+      {"a reflection line of 2,000 numbers (fourier)", fourier, {.line = 3}, numbers,
+       {"In the Reflections File rutile.fou: line 3", "holds 2000 numbers, where a reflection line holds 15 at most"}, true},
+  };
+  return r;
+}
+
+class Refusals_Said : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Refusals_Said, TheRunEndsNamingTheFileAndTheLine) {
+  const Refusal& c = Refusals()[GetParam()];
+  const fs::path root = fs::path(testing::TempDir()) / ("refusal_" + std::to_string(GetParam()));
+  fs::remove_all(root);
+  Reader_Run run;
+  if (c.at.line == 0 && c.at.starts.empty()) {
+    run = reader_runs::Run_Reader_On(c.files, root / "run", [&](const std::string&) { return c.line; });
+  } else {
+    const std::vector<std::string> fresh = Split_Lines(Slurp(reader_runs::Source_File(c.files).string()));
+    const int n = reader_runs::Line_Of(fresh, c.at.line, c.at.starts, c.at.after);
+    ASSERT_GT(n, 0) << c.name << ": no line";
+    run = reader_runs::Run_Reader(c.files, root / "run", n, c.line);
+  }
+  EXPECT_NE(run.outcome.status, 0) << run.text();
+  EXPECT_LT(run.outcome.status, 128) << run.text();
+  for (const std::string& s : c.says) {
+    const std::string said = std::regex_replace(s, std::regex("  +"), " ");
+    EXPECT_NE(Flat(run.text()).find(said), std::string::npos) << "the run does not say '" << s << "'\n" << run.text();
+    if (c.on_error) {
+      EXPECT_NE(Flat(run.outcome.err).find(said), std::string::npos)
+          << "standard error does not say '" << s << "'\n" << run.outcome.err;
+    }
+  }
+  fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, Refusals_Said, ::testing::Range<std::size_t>(0, Refusals().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) { return Test_Name(Refusals()[i.param].name); });
 
 // ------------------------------------------------------------------ the ends of the text
 struct Text_Ends {

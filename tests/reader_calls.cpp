@@ -21,6 +21,13 @@
 #include "tools/sablon/sablon_job.h"
 #include "tools/lumeno/lmv_file.h"
 #include "tools/selvane/selection_run.h"
+#include "lib/text/text_utilities.h"
+#include "platform/os/os.h"
+#include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
+#include "refine/base/message_sink.h"
+#include "refine/pcr/control_file.h"
+#include "refine/pcr/pcr_io.h"
 
 namespace reader_calls {
 
@@ -221,6 +228,7 @@ Run_Outcome Lumeno_Reader(const fs::path& folder) {
   Run_Outcome o;
   o.status = lumeno::Read_Lmv_File((folder / "rutile.lmv").string(), m, message) ? 0 : 1;
   o.err = message;
+  for (const std::string& n : m.Notes) o.out += n + " (rutile.lmv)\n";
   std::ofstream out(folder / "read.txt");
   for (float c : m.Cell) out << c << "\n";
   for (const auto& a : m.Atoms) out << a.Label << " " << a.Position[0] << " " << a.Position[1] << " " << a.Position[2] << "\n";
@@ -316,6 +324,42 @@ Run_Outcome Irreps_Table_Reader(const fs::path& folder) {
   for (std::size_t n = 0; n < t.irrep_label.size(); ++n)
     if (t.irrep_dim[n] > 0) out << n << " " << t.irrep_group_symbol[n] << " " << t.irrep_label[n] << " " << t.irrep_dim[n] << "\n";
   return o;
+}
+
+}  // namespace reader_calls
+
+namespace reader_calls {
+
+Call Control_File_Reader(const std::string& name, const std::string& data_name) {
+  return [name, data_name](const fs::path& folder) {
+    const std::string old_dir = osys::Current_Directory();
+    osys::Change_Directory(folder.string());
+    rivano::Capture_Sink sink;
+    rivano::Message_Sink* old_sink = rivano::Set_Message_Sink(&sink);
+    rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
+    rivano::Pcr_Context().Code = fs::path(name).stem().string();
+    rivano::Pcr_Context().Data_Name = data_name;
+    rivano::Pcr_Context().Data_Ext = ".dat";
+    units::Open_Options o;
+    o.status = "old";
+    Run_Outcome out;
+    if (units::Open(rivano::kPcrUnit, name, o) == 0) {
+      rivano::Read_Control_File();
+      units::Close(rivano::kPcrUnit);
+    }
+    out.status = gemlat::FindFMT_Error_Code != 0 ? 1 : 0;
+    for (int k = 0; k < gemlat::FindFMT_Messages.Count; ++k)
+      out.err += std::string(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)])) + "\n";
+    for (const std::string& l : sink.lines) out.out += l + "\n";
+    if (out.status == 0) {
+      rivano::Pcr_Text text;
+      rivano::Compose_Control_File(text);
+      std::ofstream(folder / "read.txt") << text.Joined();
+    }
+    rivano::Set_Message_Sink(old_sink);
+    osys::Change_Directory(old_dir);
+    return out;
+  };
 }
 
 }  // namespace reader_calls

@@ -50,6 +50,9 @@ Call Kaleo_Input_Reader(const std::string& name);
 Call Rivbar_Dimension_Reader(const std::string& name);
 // The editor's look at the title of a resolution file: the kind of resolution it gives.
 Call Cardel_Irf_Title_Reader(const std::string& name);
+// The refinement program's reader of its control file (the name in the folder, whose first
+// data file is data_name.dat): its messages, and the control file written from what it read.
+Call Control_File_Reader(const std::string& name, const std::string& data_name);
 // The tables of irreducible representations (PIR_data.txt in the folder): the irreps read.
 Run_Outcome Irreps_Table_Reader(const fs::path& folder);
 

@@ -230,14 +230,38 @@ void Both(Matrix<T>& m, int p, int q, T v) {
   m(q - 1, p - 1) = v;
 }
 
+// The numbers of a user's line, words 3 on (count words): the message of the first that
+// does not read, or empty.
+std::string User_Line_Numbers(const std::vector<std::string>& words, int count, const std::string& line,
+                              std::vector<float>& numbers) {
+  numbers.clear();
+  for (int w = 2; w < count; ++w) {
+    float v = 0.0f;
+    if (!Read_Real(words[w], v))
+      return " The value " + std::string(ftext::Trim(words[w])) + " cannot be read as a number in the line: " +
+             std::string(ftext::Trim(line));
+    numbers.push_back(v);
+  }
+  return {};
+}
+
+// The words of a user's line (count of them, at most nwords).
+std::vector<std::string> User_Line_Words(const std::string& line, int nwords, std::size_t wlen, int& count) {
+  std::vector<std::string> words(nwords, std::string(wlen, ' '));
+  Split_Words_Quoted(line, words, count);
+  count = std::min(count, nwords);
+  return words;
+}
+
+constexpr const char* Few_BVS = "Cation-Anion D0,b parameters must be provided";
+constexpr const char* Few_BVEL = "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided";
+
 // Common part of the two user-line readers: words, species and numbers of one line.
 // Returns false when the line is to be skipped or has set the error.
 bool Read_User_Line(const BVS_Atom_Set_Type& a, const std::string& line, int nwords, std::size_t wlen,
                     int needed, const char* few_message, int& p, int& q, std::vector<float>& numbers,
                     int& count) {
-  std::vector<std::string> words(nwords, std::string(wlen, ' '));
-  Split_Words_Quoted(line, words, count);
-  count = std::min(count, nwords);
+  const std::vector<std::string> words = User_Line_Words(line, nwords, wlen, count);
   if (count <= 0) return false;
   if (count < needed) {
     Set_Bond_Valence_Error(few_message);
@@ -254,20 +278,23 @@ bool Read_User_Line(const BVS_Atom_Set_Type& a, const std::string& line, int nwo
     Set_Bond_Valence_Error("One of the given cations is not found in the atom list");
     return false;
   }
-  numbers.clear();
-  for (int w = 2; w < count; ++w) {
-    float v = 0.0f;
-    if (!Read_Real(words[w], v)) {
-      Set_Bond_Valence_Error(" The value " + std::string(ftext::Trim(words[w])) +
-                             " cannot be read as a number in the line: " + std::string(ftext::Trim(line)));
-      return false;
-    }
-    numbers.push_back(v);
+  if (const std::string fault = User_Line_Numbers(words, count, line, numbers); !fault.empty()) {
+    Set_Bond_Valence_Error(fault);
+    return false;
   }
   return true;
 }
 
 }  // namespace
+
+std::string BV_User_Line_Fault(const std::string& line, bool bvel) {
+  int count = 0;
+  const std::vector<std::string> words = User_Line_Words(line, bvel ? 9 : 5, bvel ? 12 : 10, count);
+  if (count <= 0) return {};
+  if (count < (bvel ? 8 : 3)) return bvel ? Few_BVEL : Few_BVS;
+  std::vector<float> numbers;
+  return User_Line_Numbers(words, count, line, numbers);
+}
 
 void Set_BVS_User_Params(const BVS_Atom_Set_Type& a, int n, std::span<const std::string> lines) {
   if (!Sized(BVS_d0, a.N_Species)) return;
@@ -275,7 +302,7 @@ void Set_BVS_User_Params(const BVS_Atom_Set_Type& a, int n, std::span<const std:
   std::vector<float> v;
   for (int l = 0; l < nl; ++l) {
     int p = 0, q = 0, count = 0;
-    if (!Read_User_Line(a, lines[l], 5, 10, 3, "Cation-Anion D0,b parameters must be provided", p, q, v, count)) {
+    if (!Read_User_Line(a, lines[l], 5, 10, 3, Few_BVS, p, q, v, count)) {
       if (Bond_Valence_Error) return;
       continue;
     }
@@ -291,8 +318,7 @@ void Set_BVEL_User_Params(const BVS_Atom_Set_Type& a, int n, std::span<const std
   std::vector<float> v;
   for (int l = 0; l < nl; ++l) {
     int p = 0, q = 0, count = 0;
-    if (!Read_User_Line(a, lines[l], 9, 12, 8, "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided", p,
-                        q, v, count)) {
+    if (!Read_User_Line(a, lines[l], 9, 12, 8, Few_BVEL, p, q, v, count)) {
       if (Bond_Valence_Error) return;
       continue;
     }

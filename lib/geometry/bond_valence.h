@@ -72,6 +72,11 @@ extern Matrix<float> BVEL_Nc, BVEL_R0, BVEL_Rcut, BVEL_D0, BVEL_Rmin, BVEL_Alpha
 // "cation anion Nc R0 Rcut D0 Rmin alpha".
 void Set_BVS_User_Params(const BVS_Atom_Set_Type& a, int n, std::span<const std::string> lines);
 void Set_BVEL_User_Params(const BVS_Atom_Set_Type& a, int n, std::span<const std::string> lines);
+// What the reading of a user's parameter line (bvel: of Set_BVEL_User_Params, else of
+// Set_BVS_User_Params) refuses in it before any species is looked for: too few words, or a
+// number word that does not read (its blank-separated words are the values: "1.81438,0.31"
+// is one word); empty when it reads, or holds no word.
+std::string BV_User_Line_Fault(const std::string& line, bool bvel);
 
 // n_user: number of user lines (with lines); soft: take the soft bond-valence parameters.
 // Every cation-anion pair of the structure must end with parameters: a pair that neither

@@ -82,8 +82,8 @@ bool Int_Field(const std::string& f, int& v) {
 }
 
 // A real field of an F block (E16.8): a number by the rule of number_rule.h (a blank field is
-// 0); without a decimal point the last 8 digits are the fraction, and such a field with an
-// exponent (whose implied decimals float() would not take) is refused.
+// 0); without a decimal point the last 8 digits before its exponent are the fraction
+// (12345678E+02 is 0.12345678E+02, 12.345678), as the edit descriptor reads it.
 bool Real_Field(const std::string& f, float& v) {
   std::string t;
   if (!Field_Number(f, t)) return false;
@@ -91,8 +91,10 @@ bool Real_Field(const std::string& f, float& v) {
     v = 0;
     return true;
   }
-  if (fortio::Number_Form(t) != fortio::Number_Verdict::Number) return false;
-  if (t.find('.') == std::string::npos && t.find_first_of("eEdD") != std::string::npos) return false;
+  // The token is a number of the rule that a 4-byte real holds (1e39 is none, whatever the
+  // implied decimals would make of it).
+  double as_written = 0;
+  if (fortio::Read_Real_Token(t, true, as_written) != fortio::Number_Verdict::Number) return false;
   std::size_t e = t.find_first_of("eEdD");
   std::string mant = t.substr(0, e);
   std::string expo = e == std::string::npos ? "" : t.substr(e + 1);

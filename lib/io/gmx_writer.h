@@ -22,11 +22,13 @@ void Write_GMX_Atoms(const Atom_List_Type& atoms, int unit = 6, const Cell_Type*
 
 namespace io_detail {
 
-// The header lines of a .gmx file.
+// The header lines of a .gmx file. Exact: a value without a deviation is written with the
+// digits that read back as it (Format_Value_Sigma_Exact), for a file a run starts from again.
 std::vector<std::string> Gmx_Header_Lines(const Cell_Type& cell, const Space_Group_Type& spg,
-                                          std::optional<std::string_view> title);
+                                          std::optional<std::string_view> title, bool exact = false);
 // The atom block of atoms[0..n): the "!  No atoms ..." line when n is 0.
-std::vector<std::string> Gmx_Atom_Lines(const std::vector<Atom_Type>& atoms, int n, const Cell_Type* cell);
+std::vector<std::string> Gmx_Atom_Lines(const std::vector<Atom_Type>& atoms, int n, const Cell_Type* cell,
+                                        bool exact = false);
 void Write_Lines(int unit, const std::vector<std::string>& lines);
 
 }  // namespace io_detail

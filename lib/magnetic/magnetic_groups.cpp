@@ -6,15 +6,18 @@ namespace gemlat {
 
 bool Mag_Error = false;
 std::string Mag_Error_Message(150, ' ');
+int Mag_Error_Line = 0;
 
 void Reset_Magnetic_Error() {
   Mag_Error = false;
   Mag_Error_Message = std::string(150, ' ');
+  Mag_Error_Line = 0;
 }
 
-void Set_Magnetic_Error(std::string_view message) {
+void Set_Magnetic_Error(std::string_view message, int line) {
   Mag_Error = true;
   Mag_Error_Message = ftext::Fixed(message, 150);
+  Mag_Error_Line = line;
 }
 
 void Init_Magnetic_Space_Group(Magnetic_Space_Group_Type& group) {

@@ -233,9 +233,14 @@ std::size_t Col(const std::string& s, std::string_view sub) {
 }
 
 // Three reals in free format: false unless all three are read.
-bool Read_Vector(const std::string& line, Vec3f& v) {
+// Three reals of a line, or why they cannot be read.
+bool Read_Vector(const std::string& line, Vec3f& v, std::string& why) {
   float a = 0, b = 0, c = 0;
-  if (!fortio::Read_List(line, a, b, c).ok()) return false;
+  const fortio::Status st = fortio::Read_List(line, a, b, c);
+  if (!st.ok()) {
+    why = fortio::List_Failure_Why(st);
+    return false;
+  }
   v = {a, b, c};
   return true;
 }
@@ -318,9 +323,15 @@ void Pcr_Explicit_Layout(std::span<const std::string> lines, int first, int last
     if (const std::size_t c = Col(w, "Transform from Parent:"))
       group.Trn_From_Parent = ftext::Fixed(ftext::Adjustl(Cols(w, c + 22, 132)), 40);
     if (Col(w, "N_Clat")) {
-      if (k + 1 > last || !fortio::Read_List(lines[k], nsym, cen, nclat, nant).ok()) {
-        Set_Magnetic_Error(" Error reading the counts (Nsym, Cen, N_Clat, N_Ant) in line: " +
-                           (k + 1 <= last ? std::string(ftext::Trim(lines[k])) : std::string()));
+      if (k + 1 > last) {
+        Set_Magnetic_Error(" Error reading the counts (Nsym, Cen, N_Clat, N_Ant) in line: ");
+        return;
+      }
+      const fortio::Status st = fortio::Read_List(lines[k], nsym, cen, nclat, nant);
+      if (!st.ok()) {
+        Set_Magnetic_Error(" Error reading the counts (Nsym, Cen, N_Clat, N_Ant), " + fortio::List_Failure_Why(st) +
+                               ", in line: " + std::string(ftext::Trim(lines[k])),
+                           k + 1);
         return;
       }
       data_line = k + 1;
@@ -358,9 +369,15 @@ void Pcr_Explicit_Layout(std::span<const std::string> lines, int first, int last
     }
     for (int v = 0; v < count; ++v) {
       ++at;
-      if (at > last || !Read_Vector(lines[at - 1], dst[offset + static_cast<std::size_t>(v)])) {
-        Set_Magnetic_Error(std::string(" Error reading a vector (three reals) in line: ") +
-                           (at <= last ? std::string(ftext::Trim(lines[at - 1])) : std::string()));
+      std::string why;
+      if (at > last) {
+        Set_Magnetic_Error(" Error reading a vector (three reals) in line: ");
+        return false;
+      }
+      if (!Read_Vector(lines[at - 1], dst[offset + static_cast<std::size_t>(v)], why)) {
+        Set_Magnetic_Error(" Error reading a vector (three reals), " + why + ", in line: " +
+                               std::string(ftext::Trim(lines[at - 1])),
+                           at);
         return false;
       }
     }

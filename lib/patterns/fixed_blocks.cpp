@@ -123,15 +123,33 @@ long long Read_Free_Block(const std::function<bool(std::string&)>& next, long lo
     if (k == 0) continue;
     const long long got = static_cast<long long>(values.size());
     const long long m = std::min(k, max - got);
-    // The values of the line (as many as the values it gives, at most what is left): a null
-    // item keeps its NaN, for the caller to refuse.
+    // The values of the line (as many as the values it gives, at most what is left). The
+    // points hold no value to keep: a null is refused, and so is a slash, which ends the
+    // values of the read before those of the points after it.
     line_values.assign(static_cast<std::size_t>(m), std::numeric_limits<float>::quiet_NaN());
     fortio::String_Source src(line);
     src.As_File();
-    const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(line_values));
+    fortio::Targets t;
+    t.Add(std::span<float>(line_values));
+    fortio::List_Rest rest;
+    fortio::List_Given given;
+    const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
     if (!st.ok()) {
       unreadable = true;
       if (why) *why = std::string(fortio::Refusal_Detail(st));
+      break;
+    }
+    const std::size_t missing = given.First_Missing();
+    const bool slash_after = rest.rest.find_first_not_of(" \t") != std::string::npos &&
+                             rest.rest[rest.rest.find_first_not_of(" \t")] == '/';
+    if (missing < line_values.size() || (slash_after && got + m < max)) {
+      unreadable = true;
+      if (why) {
+        const long long point = got + static_cast<long long>(missing) + 1;
+        *why = missing < line_values.size() ? "point " + std::to_string(point) + ": " + fortio::No_Value_Why(given, missing)
+                                            : "point " + std::to_string(got + m + 1) + ": a slash ends the values before value " +
+                                                  std::to_string(m + 1) + ", and no point after it has a value to keep";
+      }
       break;
     }
     values.insert(values.end(), line_values.begin(), line_values.end());

@@ -1,7 +1,9 @@
 // Text_Utilities: numbers in text. GETNUM and the value(sigma) reader parse free text; the
 // writers give value(sigma) texts, fixed-width reals and short signed fractions.
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -308,6 +310,26 @@ void Format_Value_Sigma(float value, float sigma, std::string& text) {
   } else {
     ftext::Assign(text, nb);
   }
+}
+
+std::string Shortest_Real_Text(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0.0f ? "-Infinity" : "Infinity";
+  char buf[48];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+void Format_Value_Sigma_Exact(float value, float sigma, std::string& text) {
+  const std::size_t len = text.size();
+  Format_Value_Sigma(value, sigma, text);
+  const std::string t(ftext::Trim(text));
+  if (!std::isfinite(value) || t.find('(') != std::string::npos) return;
+  if (std::strtof(t.c_str(), nullptr) == value) return;
+  const std::string exact = Shortest_Real_Text(value);
+  const std::string nb = value < 0.0f ? exact : " " + exact;
+  if (len == 0) text = nb;
+  else ftext::Assign(text, nb);
 }
 
 void Real_To_Signed_Fraction(float x, std::string& text) {

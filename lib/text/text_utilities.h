@@ -103,6 +103,13 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
 // value(sigma) text, such as " 1.235(2)" or "-0.50(5)"; cut to the length of text (40 when
 // text is empty, the result then without trailing blanks).
 void Format_Value_Sigma(float value, float sigma, std::string& text);
+// The same, where a value written alone (a negligible deviation) takes the digits that read
+// back as the value when its eight-column form loses some (1/48 is 0.020833334, not 0.02083).
+void Format_Value_Sigma_Exact(float value, float sigma, std::string& text);
+
+// The shortest decimal text that reads back as the single-precision value ("0.1", "1e-05",
+// "0.020833334"); "NaN" and "Infinity" or "-Infinity" for the others.
+std::string Shortest_Real_Text(float value);
 
 // 40 characters holding the value right-aligned in its first n positions (n from 3 to 10).
 std::string Real_To_Text(float value, int n);

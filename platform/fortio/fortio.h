@@ -39,6 +39,9 @@ struct Status {
   // The field a formatted read refused: its first column in its record (1-based) and its
   // width; 0 for any other status.
   int column = 0, width = 0;
+  // The variable a list-directed read stopped at (1-based): the one whose value it refused,
+  // the first it found no value for, or the first the records ended before; 0 otherwise.
+  int item = 0;
   bool ok() const { return iostat == 0; }
   bool end_of_file() const { return iostat == IOSTAT_END; }
   static constexpr int IOSTAT_END = -1;
@@ -46,6 +49,7 @@ struct Status {
   static constexpr int IOSTAT_BAD_FORMAT = 5001;   // format text could not be parsed
   static constexpr int IOSTAT_BAD_VALUE = 5010;    // text where a number (or logical) is expected
   static constexpr int IOSTAT_WRONG_TYPE = 5006;   // descriptor does not fit the item's type
+  static constexpr int IOSTAT_NO_VALUE = 5012;     // a read of values for each variable met a null or a slash
 };
 
 // ------------------------------------------------------------------ output items
@@ -385,13 +389,62 @@ struct List_Rest {
 Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest);
 // The same read into an array of reals, element by element.
 Status Read_List_Records(Record_Source& src, std::span<float> vars);
+// What a list-directed read gave its variables: given[k] is true where variable k took a
+// value of the records, false where it kept the value it had (a null, a variable after the
+// slash that ended the read, or one the records ended before); slash is true when a slash
+// ended the read.
+struct List_Given {
+  std::vector<bool> given;
+  bool slash = false;
+  // The first variable the read did not reach (the slash, or the end of the records, stood
+  // before it): given.size() when it reached each; a variable before it without a value had
+  // a null.
+  std::size_t stop = 0;
+  // The first variable that took no value: given.size() when each took one.
+  std::size_t First_Missing() const;
+};
+Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest, List_Given& given);
+Status Read_List_Records(Record_Source& src, std::span<float> vars, List_Given& given);
+// A list-directed read in which each variable takes a value of the records, for variables
+// that hold none to keep: a null, or a slash before the last variable, is refused
+// (IOSTAT_NO_VALUE, "No value for item 6 of list input" and a second line "value 6 is a
+// null" or "a slash ends the values before value 6"), as a value that is no number is;
+// running out of records is IOSTAT_END, its item the first variable left without a value.
+Status Read_List_Each_Records(Record_Source& src, std::span<Target> vars, List_Rest* rest = nullptr);
+Status Read_List_Each_Records(Record_Source& src, std::span<float> vars);
+template <class... A>
+Status Read_List_Each(std::string_view text, A&&... a) {
+  Targets t(std::forward<A>(a)...);
+  String_Source src(text);
+  return Read_List_Each_Records(src, t.view());
+}
+template <class... A>
+Status Read_List(std::string_view text, A&&... a) {
+  return Read_List_Each(text, std::forward<A>(a)...);
+}
+// Why a list-directed read failed, in words that follow "it cannot be read (...)": what the
+// rule refused ("'x' is no number"), the variable it found no value for ("value 6 is a null",
+// "a slash ends the values before value 6"), "it ends before value 6" when its text ran out,
+// or the run time's line.
+std::string List_Failure_Why(const Status& st);
+// The words of a variable a read left without a value (List_Given): "value 6 is a null",
+// "a slash ends the values before value 6", "it ends before value 6"; k is 0-based, and
+// name, when given, follows "value K" in parentheses ("value 6 (gamma) is a null").
+std::string No_Value_Why(const List_Given& g, std::size_t k, std::string_view name = {});
 // The same read of at most max_values reals into values, which grows as the items are read
 // (a null item reads as 0): a count that the records do not hold sizes nothing. At the end
 // of the records the values read are kept and the status is IOSTAT_END.
 Status Read_List_Records(Record_Source& src, std::vector<float>& values, std::size_t max_values);
 
+// A list-directed read of one text (a line, or a part of one), for variables that hold no
+// value to keep: each must take one, and a null or a slash before the last is refused
+// (Read_List_Each). Read_List_Keeping is the read of the run time, where a null and the
+// variables after a slash keep the values they hold, for variables that hold values the
+// reader means to keep.
 template <class... A>
-Status Read_List(std::string_view text, A&&... a) {
+Status Read_List(std::string_view text, A&&... a);
+template <class... A>
+Status Read_List_Keeping(std::string_view text, A&&... a) {
   Targets t(std::forward<A>(a)...);
   String_Source src(text);
   return Read_List_Records(src, t.view());
@@ -405,6 +458,14 @@ std::size_t Count_List_Values(std::string_view text);
 // The same count ended at the first value that is no number by the rule (a word, a
 // comment after the numbers).
 std::size_t Count_List_Numbers(std::string_view text);
+// The values a list-directed read finds in the text, as words (a null an empty word, r*v r
+// words v, a quoted string whole with its quotes), the first `most` of them, up to a slash
+// (slash: whether one ended them): for a reader that looks at the words of a line.
+struct List_Words_Type {
+  std::vector<std::string> words;
+  bool slash = false;
+};
+List_Words_Type List_Words(std::string_view text, std::size_t most = 4096);
 // Whether the text holds a comma between two digits ("1,5"): what a decimal comma looks like.
 bool Has_Digit_Comma(std::string_view text);
 // The note of a line that holds more numbers than its read takes, the rest passed over:

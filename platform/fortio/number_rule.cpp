@@ -81,7 +81,7 @@ bool Square_Fits(double v) {
 }
 
 std::string_view Refusal_Detail(const Status& st) {
-  if (st.iostat != Status::IOSTAT_BAD_VALUE && st.iostat != 5011) return {};
+  if (st.iostat != Status::IOSTAT_BAD_VALUE && st.iostat != 5011 && st.iostat != Status::IOSTAT_NO_VALUE) return {};
   const std::size_t nl = st.message.find('\n');
   return nl == std::string::npos ? std::string_view() : std::string_view(st.message).substr(nl + 1);
 }

@@ -40,8 +40,9 @@ Number_Verdict Read_Real_Token(std::string_view token, bool single, double& v);
 Number_Verdict Read_Integer_Token(std::string_view token, std::int64_t& v, int bytes = 4);
 
 // What a read refused by the rule says beyond the run time's line: "'1E' is no number" for a
-// free-format value, "columns 11-15, '  1,5', is no number" for a field of a format; empty
-// for any other status.
+// free-format value, "columns 11-15, '  1,5', is no number" for a field of a format, "value 6
+// is a null" for a read of a value for each variable (Read_List_Each); empty for any other
+// status.
 std::string_view Refusal_Detail(const Status& st);
 
 // Whether the square of a value read is a finite 4-byte real. An intensity, a count or a

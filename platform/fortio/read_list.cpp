@@ -45,6 +45,11 @@ class List_Reader {
  public:
   List_Reader(Record_Source& src, Vars vars) : src_(src), vars_(vars), fortran_(src.Fortran_List()) {}
 
+  // Each variable a value of the records: a null or a slash is refused.
+  void Each() { each_ = true; }
+  // Which variables took a value, filled by Run.
+  void Given(List_Given* g) { given_ = g; }
+
   // The items done: all of them after a read that ended well, those before the end of the
   // records otherwise.
   std::size_t Items_Done() const { return k_; }
@@ -63,15 +68,24 @@ class List_Reader {
   }
 
   Status Run() {
+    if (given_) {
+      given_->given.assign(vars_.size(), false);
+      given_->slash = false;
+      given_->stop = vars_.size();
+    }
     if (!Load()) return End();
     Value v;   // one for all items, so that its texts keep their storage
     for (k_ = 0; k_ < vars_.size(); ++k_) {
       if constexpr (kReal_Array<Vars>) {
-        if (Short_Whole_Number()) continue;
+        if (Short_Whole_Number()) {
+          Mark_Given();
+          continue;
+        }
       }
       Status fast;
       if (Plain_Real(fast)) {
         if (!fast.ok()) return fast;
+        Mark_Given();
         continue;
       }
       v.type = Value::Null;
@@ -81,11 +95,20 @@ class List_Reader {
       if (!st.ok()) return st;
       if (v.type == Value::Slash) {
         slash_ = true;
+        if (given_) {
+          given_->slash = true;
+          given_->stop = k_;
+        }
+        if (each_) return No_Value("a slash ends the values before value ");
         return Status{};
       }
-      if (v.type == Value::Null) continue;
+      if (v.type == Value::Null) {
+        if (each_) return No_Value("", " is a null");
+        continue;
+      }
       st = Store(v);
       if (!st.ok()) return st;
+      Mark_Given();
       if (missing_paren_) return End();
     }
     return Status{};
@@ -98,7 +121,29 @@ class List_Reader {
     std::string imag;    // Complex: the imaginary part
   };
 
-  static Status End() { return Status{Status::IOSTAT_END, "End of file"}; }
+  Status End() {
+    Status st{Status::IOSTAT_END, "End of file"};
+    st.item = static_cast<int>(k_ + 1);
+    if (given_) given_->stop = std::min(k_, given_->stop);
+    return st;
+  }
+
+  void Mark_Given() {
+    if (given_) given_->given[k_] = true;
+  }
+
+  // The variable k_ without a value in a read that gives each one: the run time's kind of
+  // line, then why.
+  Status No_Value(const char* before, const char* after = "") {
+    Status st = Item_Error("No value for item ", " of list input");
+    st.iostat = Status::IOSTAT_NO_VALUE;
+    st.message += "\n";
+    st.message += before;
+    if (before[0] == '\0') st.message += "value ";
+    st.message += std::to_string(k_ + 1);
+    st.message += after;
+    return st;
+  }
 
   // Characters across records: kEol at the end of each record, kEnd after the last.
   int Peek() {
@@ -223,7 +268,9 @@ class List_Reader {
     std::string m = before;
     m += std::to_string(k_ + 1);
     m += after;
-    return Status{Status::IOSTAT_BAD_VALUE, m};
+    Status st{Status::IOSTAT_BAD_VALUE, m};
+    st.item = static_cast<int>(k_ + 1);
+    return st;
   }
 
   // A value the rule refuses: the run time's line for the item, then its text and why.
@@ -233,6 +280,8 @@ class List_Reader {
     for (char c : text) st.message += c == '\r' ? std::string("<CR>") : std::string(1, c);
     st.message += "' ";
     st.message += Number_Verdict_Text(verdict, single, integer);
+    // A semicolon parts values where the run time takes it so, never in the suite's files.
+    if (text.find(';') != std::string_view::npos) st.message += ": a semicolon parts no values (blanks or commas do)";
     return st;
   }
 
@@ -451,6 +500,8 @@ class List_Reader {
   bool missing_paren_ = false;
   bool pending_separator_ = false;
   bool slash_ = false;   // the read ended at a slash
+  bool each_ = false;    // each variable a value: a null or a slash refused
+  List_Given* given_ = nullptr;
   const bool fortran_;   // the Fortran run time's list-directed input, not the rule
   long long repeat_left_ = 0;
   Value repeated_;
@@ -484,28 +535,84 @@ Status Read_List_Records(Record_Source& src, std::span<float> vars) {
   return r.Run();
 }
 
+Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest, List_Given& given) {
+  List_Reader<std::span<Target>> r(src, vars);
+  r.Given(&given);
+  const Status st = r.Run();
+  if (st.ok()) r.Rest(rest);
+  else rest = List_Rest{};
+  return st;
+}
+
+Status Read_List_Records(Record_Source& src, std::span<float> vars, List_Given& given) {
+  List_Reader<std::span<float>> r(src, vars);
+  r.Given(&given);
+  return r.Run();
+}
+
+Status Read_List_Each_Records(Record_Source& src, std::span<Target> vars, List_Rest* rest) {
+  List_Reader<std::span<Target>> r(src, vars);
+  r.Each();
+  const Status st = r.Run();
+  if (rest) {
+    if (st.ok()) r.Rest(*rest);
+    else *rest = List_Rest{};
+  }
+  return st;
+}
+
+Status Read_List_Each_Records(Record_Source& src, std::span<float> vars) {
+  List_Reader<std::span<float>> r(src, vars);
+  r.Each();
+  return r.Run();
+}
+
+std::size_t List_Given::First_Missing() const {
+  for (std::size_t k = 0; k < given.size(); ++k)
+    if (!given[k]) return k;
+  return given.size();
+}
+
+std::string No_Value_Why(const List_Given& g, std::size_t k, std::string_view name) {
+  std::string value = "value " + std::to_string(k + 1);
+  if (!name.empty()) value += " (" + std::string(name) + ")";
+  if (k < g.stop) return value + " is a null";
+  if (g.slash) return "a slash ends the values before " + value;
+  return "it ends before " + value;
+}
+
+std::string List_Failure_Why(const Status& st) {
+  const std::string_view detail = Refusal_Detail(st);
+  if (!detail.empty()) return std::string(detail);
+  if (st.end_of_file() && st.item > 0) return "it ends before value " + std::to_string(st.item);
+  return st.message.substr(0, st.message.find('\n'));
+}
+
 }  // namespace fortio
 
 namespace fortio {
 
 namespace {
 
-// The values of a list-directed read of the text, as Count_List_Values and
-// Count_List_Numbers count them; numbers_only ends the count at a value that is no number.
-std::size_t Count_Values(std::string_view t, bool numbers_only) {
+// The values of a list-directed line as a read takes them, up to a slash: value(token,
+// repeat) for a value (a quoted string whole, quotes and all) r times, null(count) for null
+// values (nothing between two commas, or r*). False from either ends the scan. Returns
+// whether a slash ended it.
+template <class Value, class Null>
+bool Scan_List(std::string_view t, Value value, Null null) {
   while (!t.empty() && t.back() == '\r') t.remove_suffix(1);   // the line end of another system
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   const auto separator = [&](char c) { return blank(c) || c == ',' || c == '/'; };
-  std::size_t n = 0, p = 0;
+  std::size_t p = 0;
   bool pending = false;   // a value stands before: the next comma is its separator
   while (p < t.size()) {
     if (blank(t[p])) {
       ++p;
       continue;
     }
-    if (t[p] == '/') break;
+    if (t[p] == '/') return true;
     if (t[p] == ',') {
-      if (!pending) ++n;   // nothing between two commas: a null value
+      if (!pending && !null(std::size_t{1})) return false;   // nothing between two commas: a null value
       pending = false;
       ++p;
       continue;
@@ -524,27 +631,61 @@ std::size_t Count_Values(std::string_view t, bool numbers_only) {
         repeat = static_cast<std::size_t>(r);
         token = token.substr(star + 1);
         if (token.empty()) {   // r* : r null values
-          n += repeat;
+          if (!null(repeat)) return false;
           continue;
         }
-      } else if (numbers_only) {
-        break;   // "*5", "1.5*2": no repeat count, and no number
       }
     }
-    if (numbers_only && Number_Form(token) != Number_Verdict::Number) break;
-    if (!numbers_only && (token[0] == '\'' || token[0] == '"')) {
+    if (token[0] == '\'' || token[0] == '"') {
       // A quoted string is one value, whatever it holds.
       const char q = token[0];
-      std::size_t close = t.find(q, e - token.size() + 1);   // the token ends the text at e
+      const std::size_t from = static_cast<std::size_t>(token.data() - t.data());
+      std::size_t close = t.find(q, from + 1);
       while (close != std::string_view::npos && close + 1 < t.size() && t[close + 1] == q) close = t.find(q, close + 2);
-      p = close == std::string_view::npos ? t.size() : close + 1;
+      const std::size_t to = close == std::string_view::npos ? t.size() : close + 1;
+      token = t.substr(from, to - from);
+      p = to;
     }
-    n += repeat;
+    if (!value(token, repeat)) return false;
   }
+  return false;
+}
+
+// The values of a list-directed read of the text, as Count_List_Values and
+// Count_List_Numbers count them; numbers_only ends the count at a value that is no number.
+std::size_t Count_Values(std::string_view t, bool numbers_only) {
+  std::size_t n = 0;
+  Scan_List(
+      t,
+      [&](std::string_view token, std::size_t repeat) {
+        if (numbers_only && Number_Form(token) != Number_Verdict::Number) return false;
+        n += repeat;
+        return true;
+      },
+      [&](std::size_t count) {
+        n += count;
+        return true;
+      });
   return n;
 }
 
 }  // namespace
+
+List_Words_Type List_Words(std::string_view t, std::size_t most) {
+  List_Words_Type out;
+  const auto room = [&](std::size_t r) { return std::min(r, most - std::min(most, out.words.size())); };
+  out.slash = Scan_List(
+      t,
+      [&](std::string_view token, std::size_t repeat) {
+        out.words.insert(out.words.end(), room(repeat), std::string(token));
+        return out.words.size() < most;
+      },
+      [&](std::size_t count) {
+        out.words.insert(out.words.end(), room(count), std::string());
+        return out.words.size() < most;
+      });
+  return out;
+}
 
 std::size_t Count_List_Values(std::string_view t) { return Count_Values(t, false); }
 std::size_t Count_List_Numbers(std::string_view t) { return Count_Values(t, true); }

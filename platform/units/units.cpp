@@ -93,8 +93,17 @@ struct Connection {
   bool have_last = false, replay = false;
 };
 
+// A file of the input record: its canonical name and its identity on disk.
+struct Input_File {
+  std::string canonical;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
 struct Registry {
   std::map<int, Connection> units;
+  bool recording_inputs = false;
+  std::vector<Input_File> inputs;
   Sink sink_out, sink_err;
   std::function<bool(std::string&)> source;
   std::string message;
@@ -146,6 +155,18 @@ int Fail(int code, std::string msg) {
 constexpr int IOSTAT_ERROR = 5000;   // generic run-time error when errno says nothing
 
 int Errno_Code(int e) { return e > 0 ? e : IOSTAT_ERROR; }
+
+bool Recorded(const Registry& r, const std::string& canon, const struct stat* st) {
+  for (const Input_File& f : r.inputs)
+    if (f.canonical == canon || (st && f.dev == st->st_dev && f.ino == st->st_ino)) return true;
+  return false;
+}
+
+void Record_Input(Registry& r, const std::string& canon, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || Recorded(r, canon, &st)) return;
+  r.inputs.push_back({canon, st.st_dev, st.st_ino});
+}
 
 // An OPEN or CLOSE keyword's value as compared: lower case, without blanks and tabs at its ends.
 std::string Lower_Trim(std::string_view s) { return ftext::Lower(ftext::Trimmed_Both_Tabs(s)); }
@@ -545,6 +566,9 @@ int Open(int unit, std::string_view file_in, const Open_Options& opt) {
 
   Registry& r = Reg();
   std::string canon;
+  // What the open does with the file: reads it (a file of the input record), or writes it.
+  const bool reads = action == "read" || (status == "old" && action == "readwrite" && position != "append");
+  const bool writes = !reads;
   if (status != "scratch") {
     canon = Canonical_Name(file);
     struct stat st {};
@@ -553,6 +577,8 @@ int Open(int unit, std::string_view file_in, const Open_Options& opt) {
       if (u != unit && Same_File(c, canon, exists ? &st : nullptr))
         return Fail(IOSTAT_ERROR, "File '" + file + "' is already connected to " + Unit_Text(u));
     }
+    if (r.recording_inputs && writes && !opt.overwrites_input && exists && Recorded(r, canon, &st))
+      return Fail(Input_File_Status, "File '" + file + "' is a file this run read: it is not written over");
   }
   // The unit's old file (or this very file, reopened with new options) is closed first.
   if (Connection* old = Find(unit); old && !old->std_stream) {
@@ -618,10 +644,32 @@ int Open(int unit, std::string_view file_in, const Open_Options& opt) {
   }
   c.fd = fd;
   c.rbuf_off = c.pos;
+  if (r.recording_inputs && reads && !c.scratch) Record_Input(r, canon, fd);
   r.units.erase(unit);
   Note_Erased();
   r.units.emplace(unit, std::move(c));
   return 0;
+}
+
+void Begin_Input_Record() {
+  Registry& r = Reg();
+  r.inputs.clear();
+  r.recording_inputs = true;
+}
+
+void End_Input_Record() {
+  Registry& r = Reg();
+  r.inputs.clear();
+  r.recording_inputs = false;
+}
+
+bool Is_Recorded_Input(std::string_view file) {
+  Registry& r = Reg();
+  if (!r.recording_inputs) return false;
+  const std::string canon = Canonical_Name(ftext::Trimmed_Both_Tabs(file));
+  struct stat st {};
+  const bool exists = ::stat(canon.c_str(), &st) == 0;
+  return Recorded(r, canon, exists ? &st : nullptr);
 }
 
 int Open_Replacement(int unit, std::string_view target_in, const Open_Options& opt) {
@@ -646,6 +694,8 @@ int Open_Replacement(int unit, std::string_view target_in, const Open_Options& o
   for (auto& [u, c] : r.units)
     if (u != unit && Same_File(c, canon, exists ? &st : nullptr))
       return Fail(IOSTAT_ERROR, "File '" + target + "' is already connected to " + Unit_Text(u));
+  if (r.recording_inputs && !opt.overwrites_input && exists && Recorded(r, canon, &st))
+    return Fail(Input_File_Status, "File '" + target + "' is a file this run read: it is not written over");
   if (Connection* old = Find(unit); old && !old->std_stream) {
     if (int rc = Disconnect(unit, false)) return rc;
   }
@@ -1149,6 +1199,10 @@ fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars) {
 
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest) {
   return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Records(src, vars, rest); });
+}
+
+fortio::Status Read_List_Each_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest) {
+  return Read_Through(unit, [&](Unit_Source& src) { return fortio::Read_List_Each_Records(src, vars, &rest); });
 }
 
 // ------------------------------------------------------------------ unformatted stream

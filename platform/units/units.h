@@ -37,7 +37,23 @@ struct Open_Options {
   std::string access = "sequential";    // "sequential", "stream"
   std::string form = "formatted";       // "formatted", "unformatted"
   std::string position = "asis";        // "asis", "rewind", "append"
+  // The open may write over a file that the input record holds (the writer updates that
+  // file by design, as a program updates its own state files).
+  bool overwrites_input = false;
 };
+
+// The input record of a run: while it is kept, every file that Open connects for reading
+// (action "read", or status "old" without position "append") is held in it, and an open that
+// would write one of them (Open with action "write", or "readwrite" with a status other than
+// "old", or position "append"; Open_Replacement) fails with Input_File_Status and a message
+// naming the file, unless its options say overwrites_input. Begin starts a record afresh; End
+// drops it.
+constexpr int Input_File_Status = 5001;
+void Begin_Input_Record();
+void End_Input_Record();
+// Whether the record holds the file (compared as Open compares files: canonical name, or the
+// same file on disk).
+bool Is_Recorded_Input(std::string_view file);
 
 // Connects unit to file (a path relative to the working directory, or absolute).
 // Option values are case-insensitive. The file must not be connected to another unit
@@ -149,6 +165,9 @@ fortio::Status Read(int unit, std::string_view fmt, A&&... a) {
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars);
 // The same, with what the read left of its last record (fortio::List_Rest).
 fortio::Status Read_List_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest);
+// The same read of a value for each variable (fortio::Read_List_Each_Records): a null or a
+// slash is refused.
+fortio::Status Read_List_Each_Items(int unit, std::span<fortio::Target> vars, fortio::List_Rest& rest);
 template <class... A>
 fortio::Status Read_List(int unit, A&&... a) {
   fortio::Targets t(std::forward<A>(a)...);

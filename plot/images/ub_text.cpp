@@ -20,7 +20,7 @@ bool Read_Row(const std::string& text, std::array<float, 3>& row) {
   std::string t;
   for (char c : text) t += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
   std::array<float, 3> copy = row;
-  if (!fortio::Read_List(t, copy[0], copy[1], copy[2]).ok()) return false;
+  if (!fortio::Read_List_Keeping(t, copy[0], copy[1], copy[2]).ok()) return false;   // a null keeps the row's value
   for (float v : copy)
     if (!std::isfinite(v)) return false;
   row = copy;

@@ -216,7 +216,10 @@ void Run_Montecarlo_Search(int pattern) {
     const Phase_Record& ph = m.Phases[Z(o)];
     if (std::abs(ph.Irf[Z(pattern)]) != 4) continue;
     const Phase_Block blk = Phase_Reflection_Block(pattern, o);
-    if (t.Num_Ref == 0 || t.Num_Ref > blk.Count) t.Num_Ref = blk.Count;
+    if (t.Num_Ref == 0 || t.Num_Ref > blk.Count) {
+      t.Num_Ref = blk.Count;
+      Note_Written_Value("Num_Ref", "", kAll_Reflections_Why);
+    }
     const int first = std::max(blk.Top - t.Num_Ref + 1, 1), last = blk.Top;
     const float Sobs = Observed_Sum(pattern, o, first, last);
     for (int s = 1; s <= Kept_Solutions(); ++s) Solution_RF2()[Z(s)] = 1.0e25f;

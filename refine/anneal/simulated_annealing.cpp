@@ -215,7 +215,10 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
   Calc_Form_Factor_Table(pattern, phase, offset, blk.Top, blk.Bottom, Anneal_Setup().G);
 
   // 5, 6. Scoring range and observed sum.
-  if (t.Num_Ref == 0 || t.Num_Ref > blk.Count) t.Num_Ref = blk.Count;
+  if (t.Num_Ref == 0 || t.Num_Ref > blk.Count) {
+    t.Num_Ref = blk.Count;
+    Note_Written_Value("Num_Ref", "", kAll_Reflections_Why);
+  }
   const int first = std::max(blk.Top - t.Num_Ref + 1, 1), last = blk.Top;
   Search_Cycle_Number() = 0;
   const float Sobs = Observed_Sum(pattern, phase, first, last);

@@ -20,7 +20,9 @@ std::string First_Line(const std::string& m) { return m.substr(0, m.find('\n'));
 std::string Read_Failure_Why(const fortio::Status& st, std::size_t wanted) {
   const std::string_view detail = fortio::Refusal_Detail(st);
   if (!detail.empty()) return std::string(detail);
-  if (st.end_of_file()) return "it holds fewer than " + std::to_string(wanted) + " values";
+  if (st.end_of_file())
+    return "it holds fewer than " + std::to_string(wanted) + " values" +
+           (st.item > 0 ? ": value " + std::to_string(st.item) + " is missing" : std::string());
   return First_Line(st.message);
 }
 
@@ -51,6 +53,18 @@ void Report_Nul_Tails() {
 
 void Note_Value_Taken(std::string_view file, long long line, std::string_view what) {
   Report_Read_Note("line " + std::to_string(line) + " of " + std::string(file) + ": " + std::string(what));
+}
+
+int Note_Values_Kept(std::string_view file, long long line, std::string_view what, const fortio::List_Given& given,
+                     const std::function<std::string(std::size_t)>& name, const std::function<std::string(std::size_t)>& kept) {
+  int n = 0;
+  for (std::size_t k = 0; k < given.given.size(); ++k) {
+    if (given.given[k]) continue;
+    Note_Value_Taken(file, line, std::string(what) + ", " + fortio::No_Value_Why(given, k, name ? name(k) : std::string()) +
+                                     ": " + kept(k));
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace rivano

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@
 namespace rivano {
 
 // Why a list-directed read of a line failed: what the rule refused in it ("'x' is no
-// number"), or "it holds fewer than N values" when the line ended first.
+// number"), or "it holds fewer than N values: value K is missing" when the line ended first.
 std::string Read_Failure_Why(const fortio::Status& st, std::size_t wanted);
 
 // " => WARNING: " and the text, on the screen and in the listing.
@@ -48,5 +49,11 @@ void Report_Nul_Tails();
 // " and what (which values, why, and what was taken: "the weights of the W_PAT line cannot
 // all be read ('x' is no number): every weight is taken as 1.0").
 void Note_Value_Taken(std::string_view file, long long line, std::string_view what);
+
+// The notes of the values a list-directed read of line L left as they were (a null, a value
+// after a slash): for each, "line L of FILE: " what ", value K (name) is a null: " and what
+// it keeps (kept(k)); name(k), when given, names value k. Returns how many were told.
+int Note_Values_Kept(std::string_view file, long long line, std::string_view what, const fortio::List_Given& given,
+                     const std::function<std::string(std::size_t)>& name, const std::function<std::string(std::size_t)>& kept);
 
 }  // namespace rivano

@@ -362,10 +362,7 @@ void Finish_Refinement_Run(int& nphase_slots, Deferred_Control_Save* pending) {
     Write_Atomic_Masses(p, mass, atz);
     if (!(atz > 0.0f) || !std::isfinite(atz)) continue;
     // The control file is written with the mass its atoms give.
-    const std::string written = fortio::Format("(F16.4)", atz), given = fortio::Format("(F16.4)", Phase(k).ATZ);
-    if (written != given)
-      Note_Written_Value("ATZ", Of_Phase(k), ftext::Trimmed_Both(written), ftext::Trimmed_Both(given),
-                         "the mass of the cell content that the atoms of the phase give, which the quantitative analysis takes");
+    Note_Written_Value("ATZ", Of_Phase(k), kComputed_Atz_Why);
     Phase(k).ATZ = atz;
   }
   // The cell values coded 0 that the metric moved are written where they ended.

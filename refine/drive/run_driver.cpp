@@ -13,6 +13,7 @@
 #include "refine/drive/finish_run.h"
 #include "refine/output/end_of_run.h"
 #include "refine/pcr/control_file.h"
+#include "refine/pcr/written_fields.h"
 #include "refine/output/control_file_save.h"
 #include "refine/pcr/pcr_io.h"
 #include "refine/pcr/pcr_model.h"
@@ -183,6 +184,12 @@ void Run_Refinement(const Run_Request& request) {
 
   Report_Cpu_Time(1);
   Clear_Output_Failure();
+  // The files this run reads are kept from its outputs: none is written over (the units
+  // refuse it, and the run files go beside them under another name).
+  struct Input_Record {
+    Input_Record() { units::Begin_Input_Record(); }
+    ~Input_Record() { units::End_Input_Record(); }
+  } input_record;
   Open_Run_File(1, 0, 0);
   Stop_On_Open_Error();
   Take_Run_Lock();
@@ -214,6 +221,9 @@ void Run_Refinement(const Run_Request& request) {
   for (const std::string& l : stale_lines) units::Write_Record(kListing, l);
   Write_Screen_Line(" => Reading control file *.PCR ...");
 
+  // The file as it is, in the writer's layout: the closing lines name what the file written
+  // at the end holds otherwise.
+  Keep_Given_Layout();
   Read_Control_File(request.Live_Plot);
   Stop_On_Open_Error();
   // The heading names the control file: the reader's lines name its lines.
@@ -275,6 +285,7 @@ void Run_Refinement(const Run_Request& request) {
 
 void Abandon_Stopped_Run() {
   Release_Run_Lock();
+  units::End_Input_Record();
   units::Close_All_Files();
   if (Between_Cycles().Check_Stop_Request) End_Stop_Requests();
   Drop_Stop_Details();

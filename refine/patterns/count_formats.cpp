@@ -46,8 +46,8 @@ void Read_Free_Format(int n) {
     if (line.compare(0, 4, "BANK") == 0) {
       int bank = 0, count = 0;
       float thmin = 0.0f, step = 0.0f;
-      if (!fortio::Read_List(Cols(line, 5, 41), bank, count).ok() ||
-          !fortio::Read_List(Cols(line, 47, 90), thmin, step).ok() || !std::isfinite(thmin) ||
+      if (!Noted(fortio::Read_List_Each(Cols(line, 5, 41), bank, count)) ||
+          !Noted(fortio::Read_List_Each(Cols(line, 47, 90), thmin, step)) || !std::isfinite(thmin) ||
           !std::isfinite(step) || step == 0.0f)
         Intensity_File_Error();
       st.Bank_Number = bank;
@@ -60,7 +60,14 @@ void Read_Free_Format(int n) {
       break;
     }
     float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-    if (!fortio::Read_List(line, thmin, step, thmax).ok()) {
+    const fortio::Status rs = fortio::Read_List_Each(line, thmin, step, thmax);
+    if (!rs.ok()) {
+      // A line that gives values of the range but not the three of them (a null, a slash,
+      // its end before THMAX) is the range line short of its values: refused, naming it.
+      if (rs.iostat == fortio::Status::IOSTAT_NO_VALUE || (rs.end_of_file() && rs.item > 1)) {
+        Note_Refusal("its range line (THMIN STEP THMAX) cannot be read: " + fortio::List_Failure_Why(rs));
+        Intensity_File_Error();
+      }
       if (++bad >= 8) Intensity_File_Error();
       continue;
     }

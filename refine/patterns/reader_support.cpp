@@ -71,6 +71,10 @@ bool Noted(const fortio::Status& st, long long line) {
   return false;
 }
 
+void Note_Refusal(std::string_view why) {
+  if (!why.empty() && Refusal().empty()) Refusal() = ftext::Visible(why);
+}
+
 void Intensity_File_Error(int point, bool at_line) {
   const units::Unit_Info info = units::Inquire_Unit(Data_Unit);
   const std::string why = std::exchange(Refusal(), std::string());
@@ -283,7 +287,7 @@ void Note_Data_Counts(std::string_view line, std::size_t held, std::size_t read)
 
 bool Free_Real(std::string_view text, float& v) {
   float x = 0.0f;
-  if (!fortio::Read_List(text, x).ok()) return false;
+  if (!fortio::Read_List_Each(text, x).ok()) return false;   // a null or a slash gives none
   v = x;
   return true;
 }

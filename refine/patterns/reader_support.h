@@ -48,15 +48,19 @@ class Quiet_Listing {
 // of the line. The readers' own reads of values pass through it.
 // With line > 0 the refusal names that line (a read of a line before the one reached).
 bool Noted(const fortio::Status& st, long long line = 0);
+// What Intensity_File_Error says of the line, given by the reader ("its range line ... ").
+void Note_Refusal(std::string_view why);
 // A list-directed read of the data file's next values (they may run over several lines),
 // noted as Noted notes it; when the rest of its last line holds numbers (the read takes the
 // values it wants and passes over the rest), that line is told with its counts.
 void Note_Data_Line_Rest(const fortio::List_Rest& rest);
+// Its variables hold no value to keep: a null, or a slash before the last of them, is
+// refused, naming the value.
 template <class... A>
 bool Read_Data_List(A&... a) {
   fortio::Targets t(a...);
   fortio::List_Rest rest;
-  if (!Noted(units::Read_List_Items(Data_Unit, t.view(), rest))) return false;
+  if (!Noted(units::Read_List_Each_Items(Data_Unit, t.view(), rest))) return false;
   Note_Data_Line_Rest(rest);
   return true;
 }
@@ -148,7 +152,7 @@ void Check_Point_Count(long long npts);
 
 // Columns a to b (1-based, inclusive) of a line; blank-padded when the line is shorter.
 std::string Cols(std::string_view line, int a, int b);
-// The first number of a text in free form; false when it holds none.
+// The first number of a text in free form; false when it holds none (a null or a slash first).
 bool Free_Real(std::string_view text, float& v);
 // The temperature after "TSAMP" in a line: true with v when the line has the keyword and
 // the text after it a number; present tells whether the keyword is there.

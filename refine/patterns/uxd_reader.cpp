@@ -39,7 +39,10 @@ bool Key_Value(const std::string& line, float& v) {
   if (eq == std::string::npos) return false;
   const std::string_view rest = ftext::Trim(std::string_view(line).substr(eq + 1));
   if (rest.empty()) return false;
-  if (!Free_Real(rest, v)) Count_Split(line, "gives no number after its \"=\"");
+  float x = 0.0f;
+  const fortio::Status st = fortio::Read_List_Each(rest, x);
+  if (!st.ok()) Count_Split(line, "gives no number after its \"=\" (" + fortio::List_Failure_Why(st) + ")");
+  v = x;
   Note_Data_Line(rest, 1);
   return true;
 }
@@ -106,6 +109,7 @@ void Read_Uxd_Data(int n) {
   bool two_theta = false, cps = false, have_start = false, have_step = false;
   long long stated = -1;   // _STEPCOUNT: it must be the points the file holds
   long long stated_line = 0;
+  std::pair<long long, std::string> empty_key{0, {}};   // the first _START or _STEPSIZE line without a value
   float step_time = 1.0f;   // counts per second without a step time are taken per 1 s
   std::string line;
   for (;;) {
@@ -124,8 +128,10 @@ void Read_Uxd_Data(int n) {
       data = two_theta = cps = true;
     } else if (Starts(line, "_START")) {
       if (Key_Value(line, p.THMIN)) have_start = true;
+      else if (!have_start) empty_key = {gemlat::Line_Reached(Data_Unit), line};
     } else if (Starts(line, "_STEPSIZE")) {
       if (Key_Value(line, p.STEP)) have_step = true;
+      else if (!have_step) empty_key = {gemlat::Line_Reached(Data_Unit), line};
     } else if (Starts(line, "_STEPTIME")) {
       Key_Value(line, step_time);
     } else if (Starts(line, "_STEPCOUNT")) {
@@ -140,7 +146,15 @@ void Read_Uxd_Data(int n) {
       break;
     }
   }
-  if (!have_start || !have_step || p.STEP == 0.0f) Uxd_Error();
+  if (!have_start || !have_step || p.STEP == 0.0f) {
+    // A key line without its value is passed over: the file then lacks what it gives.
+    if ((!have_start || !have_step) && empty_key.first > 0)
+      Write_Stop_Detail(" => The UXD file " + units::Inquire_Unit(Data_Unit).name + " gives no " +
+                        (have_start ? "_STEPSIZE" : "_START") + ": line " + std::to_string(empty_key.first) + " ('" +
+                        ftext::Visible(ftext::Trimmed_Both(empty_key.second)).substr(0, 60) +
+                        "') gives no value 1 after its \"=\", and it is passed over");
+    Uxd_Error();
+  }
 
   if (!Next_Line(line)) Uxd_Error();
   // A tab parts two items as a blank does; a semicolon or a comma separates them when the

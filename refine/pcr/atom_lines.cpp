@@ -1,5 +1,6 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/atom_lines_internal.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/mode_blocks.h"
 
 #include <algorithm>
@@ -126,7 +127,12 @@ bool Read_Sash(int iph, int g) {
   }
   own.emplace_back();
   Sash_Record& r = own.back();
-  Atom(g).Spc = number;
+  // A run numbers the record; the model read for editing keeps the file's number.
+  if (Reading_For_Run()) {
+    Atom(g).Spc = number;
+    for (const char* what : {"Spc", "Spc/Fftype"})
+      Note_Written_Value(what, Of_Atom(Atom(g).Label, iph), "the form factor of the atom is record " + std::to_string(number) + " of its kind");
+  }
   std::string kind(4, ' ');
   if (!Read_Data(Atom_Line("Kind N Frame*", g), "4ifffffffff", fortio::Chars{kind, 4}, r.N, r.Frame)) return false;
   gemlat::Convert_To_Lower(kind);
@@ -285,6 +291,7 @@ void Write_Nuclear_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) {
   for (int j = 1; j <= ph.Nat; ++j) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
+    out.Owner(Of_Atom(a.Label, iph));
     out.Put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4),
             AP().V(g, atom_slot::X) * f[0], AP().V(g, atom_slot::Y) * f[1], AP().V(g, atom_slot::Z) * f[2],
             AP().V(g, atom_slot::Biso) * f[3], AP().V(g, atom_slot::Occ) * f[4], a.In, a.Fin, a.N_t, a.Spc,
@@ -505,6 +512,7 @@ void Write_Atom_Section(Pcr_Text& out, int iph) {
       case Layout::Modulated: Write_Modulated_Atoms(out, iph, off); break;
       default: break;
     }
+    out.Owner(Of_Phase(iph));
   }
   if (ph.Jbt == 6 || ph.Jbt == -6) Write_Symmetry_Mode_Block(out, iph);
   // Written wherever the reader takes them, a phase without atoms included.

@@ -92,6 +92,7 @@ void Write_Magnetic_Atoms(Pcr_Text& out, int iph, int off) {
   for (int j = 1; j <= ph.Nat; ++j) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
+    out.Owner(Of_Atom(a.Label, iph));
     std::vector<float> v2, c2;
     for (int s : kSecondLine) {
       v2.push_back(AP().V(g, s));

@@ -117,6 +117,7 @@ void Write_Modulated_Atoms(Pcr_Text& out, int iph, int off) {
   for (int j = 1; j <= ph.Nat; ++j) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
+    out.Owner(Of_Atom(a.Label, iph));
     out.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", ftext::Fixed(a.Label, 4), ftext::Fixed(a.Type, 4), a.Mag, a.Vek,
             AP().V(g, atom_slot::X) * f[0], AP().V(g, atom_slot::Y) * f[1], AP().V(g, atom_slot::Z) * f[2],
             AP().V(g, atom_slot::Biso) * f[3], AP().V(g, atom_slot::Occ) * f[4], a.N_t, a.Nki,

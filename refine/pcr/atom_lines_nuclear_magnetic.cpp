@@ -50,7 +50,12 @@ bool Read_Frame(int iph, int g, const Form_Kind& kind) {
   }
   own.emplace_back();
   Local_Frame_Record& r = own.back();
-  Atom(g).Spc = number;
+  // A run numbers the frame; the model read for editing keeps the file's number.
+  if (Reading_For_Run()) {
+    Atom(g).Spc = number;
+    Note_Written_Value("Spc/Fftype", Of_Atom(Atom(g).Label, iph),
+                       "the aspherical form factor of the atom takes local frame " + std::to_string(number));
+  }
   if (!Read_Data(Atom_Line("Exponent*", g), "iiiiii", r.Exponents)) return false;
   for (int k = kind.exponents; k < 6; ++k) r.Exponents[static_cast<std::size_t>(k)] = 0;
   std::string line;
@@ -84,8 +89,10 @@ bool Read_Frame(int iph, int g, const Form_Kind& kind) {
   }
   // A run turns about z where the file gives no axis; the model read for editing keeps the
   // file's axis.
-  if (std::fabs(r.Axis[0]) + std::fabs(r.Axis[1]) + std::fabs(r.Axis[2]) <= 1.0e-7f && Reading_For_Run())
+  if (std::fabs(r.Axis[0]) + std::fabs(r.Axis[1]) + std::fabs(r.Axis[2]) <= 1.0e-7f && Reading_For_Run()) {
     r.Axis = {0.0f, 0.0f, 1.0f};
+    Note_Written_Value("Axis3", Of_Atom(Atom(g).Label, iph), "a local frame given no axis turns about z");
+  }
   return true;
 }
 
@@ -122,6 +129,7 @@ void Write_Frame(Pcr_Text& out, const Local_Frame_Record& r, int exponents, cons
     out.Line(r.Frame_Line);
   } else {
     out.Line("! Angle and axis of rotation matrix to local orthogonal frame");
+    out.Names({"Angle", "Axis1", "Axis2", "Axis3"});
     out.Put("(F8.4,2X,3F8.4)", r.Angle, r.Axis);
   }
 }
@@ -219,6 +227,7 @@ void Write_Nuclear_Magnetic_Atoms(Pcr_Text& out, int iph, int off, int& sash_wri
   for (int j = 1; j <= ph.Nat; ++j) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
+    out.Owner(Of_Atom(a.Label, iph));
     out.Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", ftext::Fixed(a.Label, 6), ftext::Fixed(a.Type, 4), a.Mag,
             ph.Nvk == 0 ? 0 : a.Vek, AP().V(g, atom_slot::X) * f[0], AP().V(g, atom_slot::Y) * f[1],
             AP().V(g, atom_slot::Z) * f[2], AP().V(g, atom_slot::Biso) * f[3], AP().V(g, atom_slot::Occ) * f[4], a.N_t,

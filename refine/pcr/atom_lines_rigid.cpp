@@ -253,6 +253,7 @@ void Write_Rigid_Body_Atoms(Pcr_Text& out, int iph, int off, int& sash_written) 
   for (int j = 1; j <= ph.Nat; ++j) {
     const int g = off + j;
     const Atom_Record& a = Atom(g);
+    out.Owner(Of_Atom(a.Label, iph));
     const std::string padded = ftext::Fixed(a.Label, 8);
     const bool free = Is_Unnumbered_Label(padded), is_head = !free && Is_First_Numbered_Label(padded);
     const int deg = a.Vek, kind = a.Mag;

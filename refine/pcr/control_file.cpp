@@ -25,6 +25,7 @@
 #include "refine/pcr/restraints_tail.h"
 #include "refine/pcr/run_header.h"
 #include "refine/pcr/symmetry_constraints.h"
+#include "refine/pcr/written_fields.h"
 #include "refine/base/output_failure.h"
 #include "refine/pcr/pcr_read_failure.h"
 
@@ -39,7 +40,7 @@ void Reset_Reader_State() {
   h.Single_Pattern_Layout = true;
   h.NPATT = 1;
   h.Chi2_File = 1.0e8f;
-  m.Written_Value_Notes.clear();
+  m.Written_Reasons.clear();
   m.Dropped_Codes.clear();
   m.Fitted_Cell_Values.clear();
   for (auto& f : h.Files) {
@@ -126,11 +127,13 @@ bool Compose_Control_File(Pcr_Text& out) {
   Write_Instrument_Lines(out);
   Write_Pattern_Global_Parameters(out);
   for (int p = 1; p <= m.Phase_Headers_Read; ++p) {
+    out.Owner(Of_Phase(p));
     Write_Phase_Header(out, p);
     Write_Atom_Section(out, p);   // with the mode lines of a mode phase
     Write_Phase_Pattern_Parameters(out, p);
     Write_Restraints(out, p);
   }
+  out.Owner("");
   // The tail stands after the last phase; a reading that stopped before it has none.
   if (m.Read_Complete) Write_Run_Tail(out);
   // Every section that the reader accepts has its writer: a model read whole is written
@@ -249,7 +252,7 @@ void Write_Control_File(Deferred_Control_Save* deferred) {
   }
   // What the file is written with otherwise than it gave, and why: the closing lines of the run.
   if (Save_Control_Text(out, code + ".pcr", code + ".new", in_place, deferred))
-    for (const std::string& note : Pcr_Model_State().Written_Value_Notes) Report_Value_Note(note);
+    for (const std::string& note : Written_Value_Notes(out)) Report_Value_Note(note);
 }
 
 }  // namespace rivano

@@ -131,7 +131,11 @@ bool Read_Bank_Line(int q) {
   in.Lambda = {1.0f, 1.0f};
   in.Weight = {1.0f, 1.0f};
   if (p.Uni == 1) {
-    if (std::abs(p.Job) == 3 || p.Prf == 1) p.Prf = 3;
+    // A run writes the column layout; the model read for editing keeps the file's Prf.
+    if ((std::abs(p.Job) == 3 || p.Prf == 1) && p.Prf != 3 && Reading_For_Run()) {
+      p.Prf = 3;
+      Note_Written_Value("Prf", Of_Pattern(q), "the profile file of a time-of-flight pattern takes the column layout (Prf 3)");
+    }
     if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
   }
   return true;
@@ -556,6 +560,7 @@ void Write_Instrument_Lines(Pcr_Text& out) {
     const Pattern_Header& p = Pat(q);
     const Pattern_Instrument& in = Inst(q);
     if (p.Int && p.Uni != 10) continue;
+    out.Owner(Of_Pattern(q));
     if (p.Uni == 10) {
       Write_Laue_Block(out, q);
     } else if (h.Cry != 0) {
@@ -574,6 +579,7 @@ void Write_Instrument_Lines(Pcr_Text& out) {
       Write_Vary_Fix(out, q, true);
     }
   }
+  out.Owner("");
   // Cycle and range lines. A pattern kind without its own range form is written as a
   // constant-wavelength range, so that the line the reader expects is there.
   const bool single = h.NPATT == 1 && h.Single_Pattern_Layout;
@@ -604,6 +610,7 @@ void Write_Instrument_Lines(Pcr_Text& out) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Instrument& in = Inst(q);
       if (p.Int) continue;
+      out.Owner(Of_Pattern(q));
       if (p.Uni == 1) {
         out.Put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", q);
         out.Put("(3F12.4)", in.Thmin, in.Step, in.Thmax);
@@ -615,6 +622,7 @@ void Write_Instrument_Lines(Pcr_Text& out) {
         out.Put("(F11.4,F11.6,F11.4,2F8.3)", in.Thmin, in.Step, in.Thmax, in.PSD, in.Sent0);
       }
     }
+    out.Owner("");
   }
   out.Line("!");
   // Background points (their codes too) where the reader takes them, Nba of 2 or more or of
@@ -625,21 +633,27 @@ void Write_Instrument_Lines(Pcr_Text& out) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Instrument& in = Inst(q);
       if (p.Int) continue;
+      out.Owner(Of_Pattern(q));
       const int nba = p.Background_Sign * p.Nba;
       if (!in.Background_Position.empty() && (nba >= 2 || nba <= -6)) {
         out.Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", q);
         for (std::size_t j = 0; j < in.Background_Position.size(); ++j) {
           const int s = 14 + static_cast<int>(j);
+          out.Names({"Position", "Background", "Code"});
           out.Put("(2(1X,F14.4),F14.2)", in.Background_Position[j], PG().V(s, q), PG().C(s, q));
         }
         out.Line("! ");
       }
       if (!in.Excluded.empty()) {
         out.Put("(A,I3)", "! Excluded regions (LowT  HighT) for Pattern#", q);
-        for (const auto& e : in.Excluded) out.Put("(2F12.2)", e[0], e[1]);
+        for (const auto& e : in.Excluded) {
+          out.Names({"LowT", "HighT"});
+          out.Put("(2F12.2)", e[0], e[1]);
+        }
         out.Line("! ");
       }
     }
+    out.Owner("");
   }
   // Additional scattering factors; the pairs standing before a coefficient line and a
   // full table are written so that they read back as they were.
@@ -649,9 +663,11 @@ void Write_Instrument_Lines(Pcr_Text& out) {
     const Pattern_Instrument& in = Inst(q);
     if (p.Nsc == 0) continue;
     any = true;
+    out.Owner(Of_Pattern(q));
     const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
     out.Put("(A,I3)", "! Additional scattering factors for Pattern#", q);
     for (const Scattering_Entry& s : in.Scattering) {
+      out.Names({"Name", "Dfp", "Dfpp", "Kind"});
       out.Put("(A,1X,F10.5,1X,F10.5,I4)", ftext::Fixed(s.Name, std::max<std::size_t>(s.Name.size(), 1)), s.Dfp, s.Dfpp,
               s.Kind);
       if ((neutron && s.Kind == 0) || s.Kind == 2) continue;
@@ -664,6 +680,7 @@ void Write_Instrument_Lines(Pcr_Text& out) {
       }
     }
   }
+  out.Owner("");
   if (any) out.Line("!");
 }
 

@@ -196,7 +196,11 @@ bool Read_Symmetry_Mode_Block(int iph) {
       for (int e : list) st[static_cast<std::size_t>(std::abs(e) - 1)] = e > 0 ? 1 : 0;
     }
   }
+  // Furth of a phase given by symmetry modes is the count of its modes, for the run and the
+  // editor alike; the file's is kept for the comparison of the written file with the file.
+  ph.Furth_Given = ph.Furth;
   ph.Furth = n;
+  Note_Written_Value("Furth", Of_Phase(iph), "a phase given by symmetry modes has Furth the count of its modes");
   md.Amplitude_Names.assign(static_cast<std::size_t>(n), std::string());
   Peek_Max_Amplitude(md.Max_Amplitude, md.Max_Given);
   if (!Read_Amplitudes(iph, 0, n, false)) return false;

@@ -9,6 +9,7 @@
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/instrument_lines.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
@@ -218,11 +219,12 @@ bool Read_Pattern_Block(int q) {
           !Read_Pair(Background_Fields(q, 12), q, gs::Background + 12, 6) ||
           !Read_Pair(Background_Fields(q, 18), q, gs::Background + 18, 6))
         return false;
-      // [bound: read-background-debye] A Debye term's distance below 1e-5 is taken as 1.
-      for (int s = gs::Background + 18; s <= gs::Background + 23; ++s)
+      // [bound: read-background-debye] A Debye term's distance below 1e-5 is taken as 1 (by a
+      // run; the model read for editing keeps the file's).
+      for (int s = gs::Background + 18; s <= gs::Background + 23 && Reading_For_Run(); ++s)
         if (pg.V(s, q) < 1.0e-5f) {
-          Note_Written_Value("Background term " + std::to_string(s - gs::Background + 1), Of_Pattern(q), "1.0",
-                             Noted_Value(pg.V(s, q)), "a distance of the Debye-like background below 1.E-5 is taken as 1.0");
+          Note_Replaced_Value("Background term " + std::to_string(s - gs::Background + 1), Of_Pattern(q), pg.V(s, q), 1.0f,
+                              pg.C(s, q), "a distance of the Debye-like background below 1.E-5 is taken as 1.0");
           pg.V(s, q) = 1.0f;
         }
       break;
@@ -254,10 +256,10 @@ bool Read_Pattern_Block(int q) {
       if (!Read_Pair({"Tranf1 Tranf2 Tranf3 Tranf4", "of the background " + Of_Pattern(q)}, q, gs::Background, 4))
         return false;
       // [bound: read-background-file-scale] The scale of a background read from a file is
-      // positive.
-      if (pg.V(gs::Background, q) < 1.0e-10f) {
-        Note_Written_Value("Tranf1", Of_Pattern(q), "1.0", Noted_Value(pg.V(gs::Background, q)),
-                           "the scale of the background read from a file is taken as 1.0 where it is not positive");
+      // positive (for a run; the model read for editing keeps the file's).
+      if (pg.V(gs::Background, q) < 1.0e-10f && Reading_For_Run()) {
+        Note_Replaced_Value("Tranf1", Of_Pattern(q), pg.V(gs::Background, q), 1.0f, pg.C(gs::Background, q),
+                            "the scale of the background read from a file is taken as 1.0 where it is not positive");
         pg.V(gs::Background, q) = 1.0f;
       }
       break;
@@ -285,12 +287,19 @@ bool Read_Phase_Blocks() {
   return Read_Run_Tail();
 }
 
-void Write_Values_Codes(Pcr_Text& out, int q, int first, int n, const char* vfmt, const char* cfmt) {
+// The values of slots first .. first + n - 1 and their codes on the line below; the values
+// named "NAME<k>" (or "NAME k" when the name ends with a blank), k from number on, where a
+// name is given.
+void Write_Values_Codes(Pcr_Text& out, int q, int first, int n, const char* vfmt, const char* cfmt,
+                        std::string_view name = {}, int number = 1) {
   std::vector<float> v, c;
+  std::vector<std::string> names;
   for (int s = first; s < first + n; ++s) {
     v.push_back(PG().V(s, q));
     c.push_back(PG().C(s, q));
+    if (!name.empty()) names.push_back(std::string(name) + std::to_string(number + s - first));
   }
+  if (!names.empty()) out.Names(names);
   out.Put(vfmt, v);
   out.Put(cfmt, c);
 }
@@ -332,12 +341,14 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
   Run_Header& h = H();
   auto& pg = PG();
   out.Line("!");
+  out.Names({"The count of refined parameters"});
   out.Put("(I8,A)", Written_Refined_Parameter_Count(h), "    !Number of refined parameters");
   if (h.Cry != 0) return;
   for (int q = 1; q <= h.NPATT; ++q) {
     const Pattern_Header& p = Pat(q);
     const Pattern_Instrument& in = Inst(q);
     if (p.Int) continue;
+    out.Owner(Of_Pattern(q));
     out.Line("!");
     if (p.Uni == 1 || p.Uni == 2) {
       // The bank angle's code (always 0) and MORE are written too: the line is read with
@@ -417,21 +428,23 @@ void Write_Pattern_Global_Parameters(Pcr_Text& out) {
       if (nba == -4 || nba == -5) out.Line("!");
       out.Put("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", q,
               ftext::Trimmed(Background_Kind_Text(nba)));
-      Write_Values_Codes(out, q, gs::Background, 6, "(6F12.3)", "(6F12.2)");
+      const char* term = "Background term ";
+      Write_Values_Codes(out, q, gs::Background, 6, "(6F12.3)", "(6F12.2)", term, 1);
       if (nba == -3 || nba == -4 || nba == -5)
-        Write_Values_Codes(out, q, gs::Background + 6, 6, "(6F12.3)", "(6F12.2)");
-      if (nba == -4 || nba == -5) Write_Values_Codes(out, q, gs::Background + 12, 6, "(6F12.3)", "(6F12.2)");
-      if (nba == -5) Write_Values_Codes(out, q, gs::Background + 18, 6, "(6F12.3)", "(6F12.2)");
+        Write_Values_Codes(out, q, gs::Background + 6, 6, "(6F12.3)", "(6F12.2)", term, 7);
+      if (nba == -4 || nba == -5) Write_Values_Codes(out, q, gs::Background + 12, 6, "(6F12.3)", "(6F12.2)", term, 13);
+      if (nba == -5) Write_Values_Codes(out, q, gs::Background + 18, 6, "(6F12.3)", "(6F12.2)", term, 19);
       if (nba == -1) {
         out.Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", q);
-        Write_Values_Codes(out, q, gs::Background + 12, 6, "(6F12.3)", "(6F12.2)");
-        Write_Values_Codes(out, q, gs::Background + 18, 6, "(6F12.3)", "(6F12.2)");
+        Write_Values_Codes(out, q, gs::Background + 12, 6, "(6F12.3)", "(6F12.2)", term, 13);
+        Write_Values_Codes(out, q, gs::Background + 18, 6, "(6F12.3)", "(6F12.2)", term, 19);
       }
     } else if (nba == 1) {
       out.Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", q);
-      Write_Values_Codes(out, q, gs::Background, 4, "(4F14.5)", "(4F14.5)");
+      Write_Values_Codes(out, q, gs::Background, 4, "(4F14.5)", "(4F14.5)", "Tranf", 1);
     }
   }
+  out.Owner("");
 }
 
 }  // namespace rivano

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/run_units.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/pcr_read_failure.h"
 
@@ -384,6 +388,8 @@ bool Flag_In_Range(std::string_view field, long long value, long long low, long 
 }
 
 void Report_Value_Note(std::string_view line) {
+  // A model read for editing tells nothing: a run reads the file again and tells it then.
+  if (Editor_Model_Build()) return;
   Write_Screen_Line(line);
   if (units::Inquire_Unit(Listing_Unit).opened) units::Write_Record(Listing_Unit, line);
 }
@@ -393,6 +399,72 @@ bool Require_Word(std::string_view word, std::string_view what) {
   Set_Pcr_Error({fortio::Format("(A,A)", " Missing ", what),
                  fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
   return false;
+}
+
+namespace {
+
+// The items with each single-precision value taken as the shortest decimal that reads back
+// as it (106.2 for the float 106.199997...).
+std::vector<fortio::Item> Decimal_Items(std::span<const fortio::Item> in) {
+  std::vector<fortio::Item> out(in.begin(), in.end());
+  for (fortio::Item& it : out) {
+    if (it.kind != fortio::Kind::Real4 || !std::isfinite(it.re)) continue;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(it.re));
+    if (r.ec != std::errc()) continue;
+    *r.ptr = '\0';
+    it.re = std::strtod(buf, nullptr);
+  }
+  return out;
+}
+
+// A number of a record alone, read as a single-precision value.
+bool Single_Number(const std::string& text, float& v) {
+  const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+  if (b == std::string::npos) return false;
+  const std::string t = text.substr(b, e - b + 1);
+  char* end = nullptr;
+  const double d = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0') return false;
+  v = static_cast<float>(d);
+  return true;
+}
+
+// The record of the binary digits of its values, where a field of the same record of their
+// decimals reads back as the same single-precision value, with that field: 106.2 in F11.6 is
+// 106.200000, not the 106.199997 of its float, and a refined value whose decimal would round
+// to another float keeps its digits.
+std::string Without_Noise(const std::string& binary, const std::string& decimal) {
+  if (binary.size() != decimal.size() || binary == decimal) return binary;
+  std::string out = binary;
+  for (std::size_t i = 0; i < binary.size();) {
+    if (binary[i] == ' ' && decimal[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < binary.size() && !(binary[j] == ' ' && decimal[j] == ' ')) ++j;
+    const std::string a = binary.substr(i, j - i), d = decimal.substr(i, j - i);
+    float x = 0, y = 0;
+    if (a != d && Single_Number(a, x) && Single_Number(d, y) && x == y) out.replace(i, j - i, d);
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+void Pcr_Text::Append(std::string line) {
+  lines_.push_back(std::move(line));
+  owners_.push_back(owner_);
+  const std::size_t at = lines_.back().find_first_not_of(' ');
+  const bool comment = at == std::string::npos || lines_.back()[at] == '!';
+  line_names_.push_back(comment ? std::vector<std::string>() : names_);
+}
+
+void Pcr_Text::Line(std::string_view text) {
+  Append(std::string(text));
+  if (!line_names_.back().empty()) names_.clear();
 }
 
 void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
@@ -405,7 +477,7 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     return at != std::string::npos && r[at] == '!';
   });
   if (comments_only) {
-    for (auto& r : recs) lines_.push_back(std::move(r));
+    for (auto& r : recs) Append(std::move(r));
     return;
   }
   // Every data line of the control file is read back by blanks (FindFMT's fields, the
@@ -416,6 +488,13 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
   // and given here as a text; the intensities of the profile-points file, "(24X,8F12.4)",
   // are another file.
   recs = fortio::Write_Blank_Led_Records(fmt, items.view(), &st);
+  {
+    const std::vector<fortio::Item> decimal = Decimal_Items(items.view());
+    fortio::Status decimal_st;
+    const auto decimal_recs = fortio::Write_Blank_Led_Records(fmt, decimal, &decimal_st);
+    if (decimal_recs.size() == recs.size())
+      for (std::size_t k = 0; k < recs.size(); ++k) recs[k] = Without_Noise(recs[k], decimal_recs[k]);
+  }
   // A number too wide for its field comes out as asterisks: count the asterisks that the
   // texts written bring and compare.
   std::size_t text_stars = 0, out_stars = 0;
@@ -473,7 +552,8 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     if (!overflow_) overflow_line_ = recs.empty() ? std::string(fmt) : recs.front();
     overflow_ = true;
   }
-  for (auto& r : recs) lines_.push_back(std::move(r));
+  for (auto& r : recs) Append(std::move(r));
+  names_.clear();
 }
 
 void Pcr_Text::Text_Too_Long(std::string_view line, std::string_view what) {
@@ -482,7 +562,7 @@ void Pcr_Text::Text_Too_Long(std::string_view line, std::string_view what) {
     overflow_text_ = std::string(what);
   }
   overflow_ = true;
-  lines_.emplace_back(line);
+  Append(std::string(line));
 }
 
 std::string Pcr_Text::Joined() const {

@@ -146,8 +146,19 @@ class Pcr_Text {
     Put_Items(fmt, it);
   }
   void Put_Items(std::string_view fmt, const fortio::Items& items);
-  void Line(std::string_view text) { lines_.emplace_back(text); }
+  void Line(std::string_view text);
   const std::vector<std::string>& Lines() const { return lines_; }
+  // What the lines written next belong to ("of pattern 2", "of phase 1", "of atom O1 of
+  // phase 1"; empty for the whole file), kept beside each line: two texts of the writer are
+  // compared field by field under their owners.
+  void Owner(std::string owner) { owner_ = std::move(owner); }
+  const std::string& Owner() const { return owner_; }
+  // The names of the fields of the next data line, where the heading above it does not name
+  // them field by field: one a field, or one for a line taken whole ("The data file").
+  void Names(std::vector<std::string> names) { names_ = std::move(names); }
+  // Per line: its owner, and the names given for it (empty when none was).
+  const std::vector<std::string>& Line_Owners() const { return owners_; }
+  const std::vector<std::vector<std::string>>& Line_Names() const { return line_names_; }
   std::string Joined() const;
   // True when some line would not read back: a number that no width holds (asterisks of
   // an exponent too wide for its digits), an infinite or undefined value (a word, not a
@@ -163,7 +174,11 @@ class Pcr_Text {
   const std::string& Overflow_Text() const { return overflow_text_; }
 
  private:
-  std::vector<std::string> lines_;
+  void Append(std::string line);
+  std::vector<std::string> lines_, owners_;
+  std::vector<std::vector<std::string>> line_names_;
+  std::vector<std::string> names_;
+  std::string owner_;
   bool overflow_ = false;
   std::string overflow_line_;
   std::string overflow_text_;

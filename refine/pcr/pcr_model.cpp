@@ -10,6 +10,7 @@
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/parameter_slots.h"
+#include "refine/pcr/pcr_io.h"
 #include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
 #include "refine/pcr/symmetry_constraints.h"
@@ -176,18 +177,20 @@ Run_Header::Run_Switches Written_Run_Switches(const Run_Header& h) {
 
 int Written_Job(const Pattern_Header& p) { return p.Held_Job ? *p.Held_Job : p.Job; }
 
-void Note_Written_Value(std::string line) {
+void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view why) {
   if (!Reading_For_Run()) return;
-  std::vector<std::string>& notes = Pcr_Model_State().Written_Value_Notes;
-  if (std::find(notes.begin(), notes.end(), line) == notes.end()) notes.push_back(std::move(line));
+  auto& reasons = Pcr_Model_State().Written_Reasons;
+  for (const auto& r : reasons)
+    if (r.What == what && r.Owner == owner) return;
+  reasons.push_back({std::string(what), std::string(owner), std::string(why)});
 }
 
-void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view written, std::string_view given,
-                        std::string_view why) {
-  std::string line = " => " + std::string(what);
-  if (!owner.empty()) line += " " + std::string(owner);
-  line += " is written " + std::string(written) + " (the file gave " + std::string(given) + "): " + std::string(why);
-  Note_Written_Value(std::move(line));
+void Note_Replaced_Value(const std::string& what, const std::string& owner, float given, float taken, float code,
+                         const std::string& why) {
+  Note_Written_Value(what, owner, why);
+  if (code != 0.0f && Reading_For_Run())
+    Report_Value_Note(" => " + what + (owner.empty() ? std::string() : " " + owner) + " is taken to " + Noted_Value(taken) +
+                      " (the file gave " + Noted_Value(given) + "): " + why);
 }
 
 void Note_Dropped_Code(float code, std::string what, std::string why) {

@@ -245,6 +245,9 @@ struct Magnetic_Domain_Set {
 struct Phase_Record {
   int Nat = 0, Jbt = 0, Hel = 0, Nvk = 0, Furth = 0;
   int Last_Further_Slot = 97;
+  // The Furth the file gave a phase given by symmetry modes, whose Furth the reader sets to
+  // the count of its modes (-1: none replaced).
+  int Furth_Given = -1;
   int Domain_Set_Of_Phase = 0;
   bool Phase_Inactive = false, Structure_Fixed = false;
   int Atom_Content_Indicator = 0;
@@ -334,10 +337,13 @@ struct Pcr_Model {
   Atom_Parameter_Array Atom_Parameters;
   Phase_Pattern_Parameter_Array Phase_Pattern_Parameters;
   Pattern_Global_Parameter_Array Pattern_Global_Parameters;
-  // The values of the file that the run takes otherwise and writes back so (a default in place
-  // of a zero, a value the run computes), each with the line that says which and why: told in
-  // the closing lines of a run that writes the control file.
-  std::vector<std::string> Written_Value_Notes;
+  // Why the run writes a field otherwise than the file gave it (a default in place of a zero,
+  // a value the run computes): the closing lines of a run name each field the written file
+  // holds otherwise, with its why when one is kept here.
+  struct Written_Reason {
+    std::string What, Owner, Why;
+  };
+  std::vector<Written_Reason> Written_Reasons;
   // The refinement codes of the file that the run sets to 0 (the atoms and the scale of a
   // profile-matching phase), each with the number it gave and what it was the code of: a
   // refined parameter that no value keeps is named by them.
@@ -359,20 +365,27 @@ struct Pcr_Model {
   int Atom_Offset(int phase) const;
 };
 
-// Keeps the line of a value the control file is written with otherwise than it gave it (once;
-// only while the model is read or refined for a run). The second form makes the line
-// " => WHAT OWNER is written WRITTEN (the file gave GIVEN): WHY".
-void Note_Written_Value(std::string line);
-void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view written, std::string_view given,
-                        std::string_view why);
+// Keeps why the run takes the field WHAT (its name in the writer's heading: "Brind",
+// "Code(Y)", "The name") of OWNER ("of phase 1 in pattern 2", as Of_Phase_Pattern gives it;
+// empty for any owner) otherwise than the file gave it (once; only while the model is read or
+// refined for a run). The closing line of such a field ends with ": WHY".
+void Note_Written_Value(std::string_view what, std::string_view owner, std::string_view why);
+// The reading replaces WHAT of OWNER, which the file gave as GIVEN, by TAKEN, and keeps why
+// (Note_Written_Value): the closing lines name the field where it is written so. A value the
+// run then refines (its code not 0) is named by no closing line: a run says it as it reads.
+void Note_Replaced_Value(const std::string& what, const std::string& owner, float given, float taken, float code,
+                         const std::string& why);
+// Why the ATZ of a phase is written as the run computed it.
+inline constexpr const char* kComputed_Atz_Why =
+    "the mass of the cell content that the atoms of the phase give, which the quantitative analysis takes";
 // Keeps a code the run sets to 0 (a code word, before or after the codes are encoded: its
 // parameter number is |code|/10), with what it is the code of and why it is not refined.
 void Note_Dropped_Code(float code, std::string what, std::string why);
 // What the dropped codes say of parameter number k: "WHAT, WHY", or empty.
 std::string Dropped_Code_Of(int k);
 
-// A value as such a line gives it: an integer as it stands, a real with its digits (at most
-// five significant ones, trailing zeros dropped).
+// A value as a line of the run gives it: an integer as it stands, a real with its digits (at
+// most five significant ones, trailing zeros dropped).
 std::string Noted_Value(int v);
 std::string Noted_Value(float v);
 

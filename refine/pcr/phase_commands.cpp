@@ -1,6 +1,8 @@
 #include "refine/pcr/phase_commands.h"
 
+#include <array>
 #include <cstdlib>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/text_file.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/pcr_access.h"
 
@@ -25,7 +28,6 @@ using namespace pcr;
 Phase_Record& Ph(int iph) { return Pcr_Model_State().Phases[static_cast<std::size_t>(iph - 1)]; }
 std::string Tail(const std::string& s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string(); }
 
-void Phase_Error(const char* text, int iph) { Set_Pcr_Error({fortio::Format("(A,I3)", text, iph)}); }
 
 // The real after the last comma of an operator text ("u,v,w,0.5"): 0 when there is none.
 float Value_After_Last_Comma(const std::string& text) {
@@ -68,8 +70,8 @@ void Read_Content(const std::string& line, int iph) {
   Commands_Of(iph).Content_Given = true;
 }
 
-// One MAGDOM or MAGDOMT line of domain set b.
-bool Read_Domain_Line(const std::string& up, int iph, int b) {
+// One MAGDOM or MAGDOMT line of domain set b, line `at_line` of the control file.
+bool Read_Domain_Line(const std::string& up, int iph, int b, long long at_line, const std::string& line) {
   Pcr_Model& m = Pcr_Model_State();
   Magnetic_Domain_Set& set = m.Domain_Sets[static_cast<std::size_t>(b - 1)];
   Ph(iph).Domain_Set_Of_Phase = b;
@@ -98,26 +100,43 @@ bool Read_Domain_Line(const std::string& up, int iph, int b) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) d.rotation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = rot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   if (v > 0.001f) set.chirality = true;
-  // Populations and codes after the ":". A chiral set has two of each; a line written
-  // before the set was found chiral may give one of each.
-  std::vector<float> num;
-  if (colon != std::string::npos) {
-    std::string rest = Tail(up, colon + 1);
-    for (std::size_t p = 0; num.size() < 4;) {
-      p = rest.find_first_not_of(' ', p);
-      if (p == std::string::npos) break;
-      const std::size_t e = std::min(rest.find(' ', p), rest.size());
-      float x = 0.0f;
-      if (!fortio::Read_List(rest.substr(p, e - p), x).ok()) break;
-      num.push_back(x);
-      p = e;
-    }
-  }
-  if (num.size() < 2) {
-    Phase_Error(" Error reading population of magnetic domains. Phase: ", iph);
+  // Populations and codes after the ":", read list-directed (blanks or commas between them).
+  // A chiral set has two of each; a line written before the set was found chiral may give
+  // one of each.
+  const std::string file = Pcr_Context().Code + ".pcr";
+  const std::string rest = colon == std::string::npos ? std::string() : Tail(up, colon + 1);
+  const std::size_t want = set.chirality ? 4 : 2;
+  std::array<float, 4> num{};
+  fortio::Targets t;
+  t.Add(std::span<float>(num.data(), want));
+  fortio::String_Source src(rest);
+  fortio::List_Rest left;
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, given);
+  const std::size_t got = given.First_Missing();   // the first value the line does not give
+  // One population and its code where two of each stand: the line ends, or a slash, after them.
+  const bool one_pair = want == 4 && got == 2 && (st.end_of_file() || (st.ok() && given.slash));
+  if (colon == std::string::npos || (!one_pair && (!st.ok() || got < want))) {
+    // A value the read did not reach is told before the end of the line that the read met.
+    const std::string why = colon == std::string::npos          ? "it holds no ':' before them"
+                            : !st.ok() && !st.end_of_file() ? Read_Failure_Why(st, want)
+                                                            : fortio::No_Value_Why(given, got);
+    std::vector<std::string> said = {fortio::Format("(A,I3)", " Error reading population of magnetic domains. Phase: ", iph)};
+    for (std::string& l : Message_Lines("=> line " + std::to_string(at_line) + " of " + file + ": '" +
+                                            ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'",
+                                        2))
+      said.push_back(std::move(l));
+    for (std::string& l : Message_Lines("the " + std::to_string(want) +
+                                            (want == 4 ? " populations and codes" : " values, population and code,") +
+                                            " of the MAGDOM line cannot be read (" + why + ")" +
+                                            (fortio::Has_Digit_Comma(rest) ? ": is a decimal comma meant?" : ""),
+                                        2))
+      said.push_back(std::move(l));
+    Set_Pcr_Error(said);
     return false;
   }
-  if (set.chirality && num.size() >= 4) {
+  if (!one_pair) Note_Extra_Values(file, at_line, rest, want);
+  if (set.chirality && !one_pair) {
     d.population = {num[0], num[1]};
     d.code = {num[2], num[3]};
   } else {
@@ -127,20 +146,30 @@ bool Read_Domain_Line(const std::string& up, int iph, int b) {
   return true;
 }
 
-// The integer that follows a keyword, read list-directed.
-bool Int_After(const std::string& up, std::size_t at, int& v) {
-  return fortio::Read_List(Tail(up, at), v).ok();
+// A command whose values cannot be read: the phase's heading, then the line of the file, what
+// the values are and why, and the line as it stands.
+void Command_Error(const char* text, int iph, long long at_line, const std::string& what, const fortio::Status& st,
+                   std::size_t wanted, const std::string& line) {
+  std::vector<std::string> said = {fortio::Format("(A,I3)", text, iph)};
+  for (std::string& l : Message_Lines("=> line " + std::to_string(at_line) + " of " + Pcr_Context().Code + ".pcr: " + what +
+                                          " cannot be read (" + Read_Failure_Why(st, wanted) + "): '" +
+                                          ftext::Visible(ftext::Trimmed(ftext::Adjustl(line))) + "'",
+                                      4))
+    said.push_back(std::move(l));
+  Set_Pcr_Error(said);
 }
 
-bool Examine_Command(const std::string& line, int iph, int b, bool& domain) {
+bool Examine_Command(const std::string& line, int iph, int b, bool& domain, long long at_line) {
   Phase_Commands& pc = Commands_Of(iph);
   const std::string up = ftext::Upper(ftext::Adjustl(line));
   if (up.find("CONTENT") != std::string::npos) Read_Content(ftext::Adjustl(line), iph);
   std::size_t k = up.find("NN_GRID");
   if (k != std::string::npos) {
     auto& g = pc.Density_Grid;
-    if (!fortio::Read_List(Tail(up, k + 7), g[0], g[1], g[2]).ok()) {
-      Phase_Error(" Error reading the grid for density map in phase number: ", iph);
+    const fortio::Status st = fortio::Read_List(Tail(up, k + 7), g[0], g[1], g[2]);
+    if (!st.ok()) {
+      Command_Error(" Error reading the grid for density map in phase number: ", iph, at_line,
+                    "the three divisions of NN_GRID", st, 3, line);
       return false;
     }
   }
@@ -149,8 +178,10 @@ bool Examine_Command(const std::string& line, int iph, int b, bool& domain) {
     k = up.find(kLayers[a]);
     if (k == std::string::npos) continue;
     pc.Layer_Axis = a + 1;
-    if (!Int_After(up, k + 7, pc.Layer_Order)) {
-      Phase_Error(" Error reading the order of the supercell in layered structure. Phase: ", iph);
+    const fortio::Status st = fortio::Read_List(Tail(up, k + 7), pc.Layer_Order);
+    if (!st.ok()) {
+      Command_Error(" Error reading the order of the supercell in layered structure. Phase: ", iph, at_line,
+                    std::string("the order of ") + kLayers[a], st, 1, line);
       return false;
     }
     return true;
@@ -165,7 +196,7 @@ bool Examine_Command(const std::string& line, int iph, int b, bool& domain) {
     pc.Mag_Only = true;
   } else if (up.find("MAGDOM") != std::string::npos && b >= 1 && b <= lim::N_DOMAIN_SETS) {
     domain = true;
-    return Read_Domain_Line(up, iph, b);
+    return Read_Domain_Line(up, iph, b, at_line, line);
   }
   return true;
 }
@@ -251,9 +282,11 @@ bool Read_Phase_Commands(int iph) {
         Pcr_Model_State().Domain_Sets[static_cast<std::size_t>(b - 1)].chirality = true;
     }
   pc.Domain_Line.assign(lines.size(), false);
+  // The line of the file of each line of the block: the END line is the one reached.
+  const long long first_line = gemlat::FindFMT_Line_Number - static_cast<long long>(lines.size());
   for (std::size_t k = 0; k < lines.size() && k < static_cast<std::size_t>(kMaxCommandLines); ++k) {
     bool domain = false;
-    if (!Examine_Command(lines[k], iph, b, domain)) return false;
+    if (!Examine_Command(lines[k], iph, b, domain, first_line + static_cast<long long>(k))) return false;
     pc.Domain_Line[k] = domain;
   }
   if (lines.size() > static_cast<std::size_t>(kMaxCommandLines)) {

@@ -120,7 +120,7 @@ bool Read_Pattern_Codes(int iph, int q) {
     return false;
   }
   if (Reading_For_Run() && pp.Jtyp != Pat(q).Job) {
-    Note_Written_Value("Jtyp", Of_Phase_Pattern(iph, q), Noted_Value(Pat(q).Job), Noted_Value(pp.Jtyp), kJtyp_Why);
+    Note_Written_Value("Jtyp", Of_Phase_Pattern(iph, q), kJtyp_Why);
     pp.Jtyp = Pat(q).Job;
   }
   return Read_Data({"Pr1 Pr2 Pr3 Brind Rmua Rmub Rmuc", Of_Phase_Pattern(iph, q)}, "fffffff", pp.Pr[0], pp.Pr[1],
@@ -191,7 +191,7 @@ bool Read_Phase_Header(int iph) {
         return false;
       if (!Domain_Count_Fits(iph)) return false;
       if (run && p1.Jtyp != Pat(1).Job) {
-        Note_Written_Value("Jtyp", Of_Phase(iph), Noted_Value(Pat(1).Job), Noted_Value(p1.Jtyp), kJtyp_Why);
+        Note_Written_Value("Jtyp", Of_Phase(iph), kJtyp_Why);
         p1.Jtyp = Pat(1).Job;
       }
     }
@@ -274,7 +274,7 @@ bool Read_Phase_Header(int iph) {
     }
     n = ftext::Trimmed(n);
     if (n != name_read)
-      Note_Written_Value("The name", Of_Phase(iph), n, name_read,
+      Note_Written_Value("The name", Of_Phase(iph),
                          "the positions of the atoms of a phase given by symmetry modes follow its modes (FIX xyz)");
   }
   if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
@@ -284,7 +284,6 @@ bool Read_Phase_Header(int iph) {
   // Each value so taken is written back as the run takes it, and the closing lines say so.
   // The one-pattern layout gives Brind and RMua on the More line only.
   const bool more_values = !single || ph.More != 0;
-  auto given = [more_values](float v) { return more_values ? Noted_Value(v) : std::string("none"); };
   for (int q = 1; q <= h.NPATT && Reading_For_Run(); ++q) {
     auto& pp = ph.Pp[static_cast<std::size_t>(q - 1)];
     int& irf = ph.Irf[static_cast<std::size_t>(q - 1)];
@@ -293,43 +292,38 @@ bool Read_Phase_Header(int iph) {
     if (Pat(q).Int) irf = 4;
     if (std::abs(ph.Jbt) == 1 && irf == -4) irf = 4;
     if (std::abs(irf) != 4 && h.Cry != 0 && h.Cry != 4) irf = 4;
-    if (irf != irf_read)
-      Note_Written_Value("Irf", owner, Noted_Value(irf), Noted_Value(irf_read),
-                         "the phase's integrated intensities are read from its intensity file");
+    if (irf != irf_read) Note_Written_Value("Irf", owner, "the phase's integrated intensities are read from its intensity file");
     if (std::fabs(pp.Pr[0]) + std::fabs(pp.Pr[1]) + std::fabs(pp.Pr[2]) < 0.01f) {
-      const std::string given = Noted_Value(pp.Pr[0]) + " " + Noted_Value(pp.Pr[1]) + " " + Noted_Value(pp.Pr[2]);
       pp.Pr[2] = 1.0f;
-      Note_Written_Value(" => Pr1 Pr2 Pr3 " + owner + " are written 0 0 1 (the file gave " + given +
-                         "): a preferred-orientation direction of zero length is taken as 0 0 1");
+      Note_Written_Value("Pr3", owner, "a preferred-orientation direction of zero length is taken as 0 0 1");
     }
     if (ph.Sol == 1 && irf == 1 && Pat(q).Fou != 0) {
-      Note_Written_Value("Fou", Of_Pattern(q), "0", Noted_Value(Pat(q).Fou),
+      Note_Written_Value("Fou", Of_Pattern(q),
                          "a phase whose structure factors are read from its reflection file (Sol 1, Irf 1) gives no Fourier file");
       Pat(q).Fou = 0;
     }
     if (std::abs(irf) == 4 || h.Cry == 4) {
-      if (ph.Sol != 0)
-        Note_Written_Value("Sol", Of_Phase(iph), "0", Noted_Value(ph.Sol), "integrated intensities take no structure factors from a file");
+      if (ph.Sol != 0) Note_Written_Value("Sol", Of_Phase(iph), "integrated intensities take no structure factors from a file");
       ph.Sol = 0;
       if (std::abs(irf) == 4 && pp.RMu[0] < 1.0e-5f) {
-        Note_Written_Value("RMua", owner, "1.0", given(pp.RMu[0]),
+        Note_Written_Value("RMua", owner,
                            more_values ? "the factor of integrated intensities is 1 where it is 0"
                                        : "without a More line the factor of integrated intensities is 1");
         pp.RMu[0] = 1.0f;
       }
     }
     if (pp.Brind < 1.0e-15f) {
-      Note_Written_Value("Brind", owner, "1.0", given(pp.Brind),
+      Note_Written_Value("Brind", owner,
                          more_values ? "a Brindley factor of 0 is taken as 1" : "without a More line the Brindley factor is 1");
       pp.Brind = 1.0f;
     }
     if (pp.Npr == 0 && Pat(q).Npr != 0) {
       pp.Npr = Pat(q).Npr;
-      Note_Written_Value("Npr", owner, Noted_Value(pp.Npr), "0", "a phase's Npr of 0 takes its pattern's");
+      Note_Written_Value("Npr", owner, "a phase's Npr of 0 takes its pattern's");
     }
     if (pp.Jtyp == 0 && ph.More == 0 && Pat(q).Job != 0) {
       pp.Jtyp = Pat(q).Job;
-      Note_Written_Value("Jtyp", owner, Noted_Value(pp.Jtyp), "0", kJtyp_Why);
+      Note_Written_Value("Jtyp", owner, kJtyp_Why);
     }
   }
   if (ph.Nvk < 0) {
@@ -443,6 +437,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     }
   out.Line("!" + std::string(79, '-'));
   const std::string name = ftext::Trimmed(ph.Phase_Name);
+  out.Names({"The name"});
   if (name.size() <= kPhaseNameWidth)
     out.Line(name);
   else
@@ -474,6 +469,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
     out.Put("(90I2)", contrib);
     for (int q = 1; q <= h.NPATT; ++q) {
       if (ph.Phase_Contribution[static_cast<std::size_t>(q - 1)] != 0) {
+        out.Owner(Of_Phase_Pattern(iph, q));
         Write_Pattern_Codes(out, iph, q);
         continue;
       }
@@ -490,6 +486,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
         Write_Kept_Lines(out, pp.Kept_Header);
       }
     }
+    out.Owner(Of_Phase(iph));
     out.Line("!");
   }
   if (ph.Jdi == 3 || ph.Jdi == 4) {
@@ -517,6 +514,7 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       out.Put("(A20,A)", ftext::Fixed(ph.Space_Group_Symbol, 20), " Magnetic symmetry below");
   } else if (ph.Symmetry_Source != 1) {
     out.Line("!");
+    out.Names({"The space-group symbol"});
     if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5)
       out.Put("(A20,'     <--Space group symbol for hkl generation')", ftext::Fixed(ph.Space_Group_Symbol, 20));
     else

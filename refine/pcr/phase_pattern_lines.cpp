@@ -380,10 +380,11 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
     const Pcr_Fields profile = Line_Of("Scale Shape1 Bov Str1 Str2 Str3 Strain-Model", p, q);
     if (!Read_Slot_Line(profile, "ffffffi", p, q, kProfileLine, false, {&pr.Strain_Model})) return false;
     if (npr < 4 || npr == 7) pp.V(p, ps::Shape1, q) = 0.0f;
-    // [bound: read-shape1-pearson] The shape of profile function 5 is at least 1e-5.
-    if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f) {
-      Note_Written_Value("Shape1", Of_Phase_Pattern(p, q), "1.E-5", Noted_Value(pp.V(p, ps::Shape1, q)),
-                         "the shape of the profile function 5 is at least 1.E-5, the value the run uses");
+    // [bound: read-shape1-pearson] The shape of profile function 5 is at least 1e-5 (for a
+    // run; the model read for editing keeps the file's).
+    if (npr == 5 && pp.V(p, ps::Shape1, q) < 1.0e-5f && Reading_For_Run()) {
+      Note_Replaced_Value("Shape1", Of_Phase_Pattern(p, q), pp.V(p, ps::Shape1, q), 1.0e-5f, pp.C(p, ps::Shape1, q),
+                          "the shape of the profile function 5 is at least 1.E-5, the value the run uses");
       pp.V(p, ps::Shape1, q) = 1.0e-5f;
     }
     if (!Read_Slot_Line(profile, "ffffff", p, q, kProfileLine, true)) return false;
@@ -519,10 +520,10 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
     return false;
   const int nor = Pat(q).Nor;
   // [bound: read-md-g1] A March-Dollase G1 below 1e-5 has no meaning: 1, no preferred
-  // orientation, takes its place.
-  if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f) {
-    Note_Written_Value("Pref1", Of_Phase_Pattern(p, q), "1.0", Noted_Value(pp.V(p, ps::Pref1, q)),
-                       "a March-Dollase G1 below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
+  // orientation, takes its place (for a run; the model read for editing keeps the file's).
+  if (nor == 1 && pp.V(p, ps::Pref1, q) < 1.0e-5f && Reading_For_Run()) {
+    Note_Replaced_Value("Pref1", Of_Phase_Pattern(p, q), pp.V(p, ps::Pref1, q), 1.0f, pp.C(p, ps::Pref1, q),
+                        "a March-Dollase G1 below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
     pp.V(p, ps::Pref1, q) = 1.0f;
   }
   if (nor == 2 || nor == 3) {
@@ -544,9 +545,9 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
                      "fffffff", ax[0], ax[1], ax[2], pp.V(p, md, q), pp.C(p, md, q), pp.V(p, fr, q), pp.C(p, fr, q)))
         return false;
       // [bound: read-md-r] So does an r of a multi-axial direction.
-      if (pp.V(p, md, q) < 1.0e-5f) {
-        Note_Written_Value("MD-r of axis " + std::to_string(i), Of_Phase_Pattern(p, q), "1.0", Noted_Value(pp.V(p, md, q)),
-                           "a March-Dollase r below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
+      if (pp.V(p, md, q) < 1.0e-5f && Reading_For_Run()) {
+        Note_Replaced_Value("MD-r of axis " + std::to_string(i), Of_Phase_Pattern(p, q), pp.V(p, md, q), 1.0f, pp.C(p, md, q),
+                            "a March-Dollase r below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
         pp.V(p, md, q) = 1.0f;
       }
       if (i == 1)
@@ -813,7 +814,7 @@ bool Read_Propagation_Vectors(int p) {
   for (int m = 1; m <= H().NPATT && Reading_For_Run(); ++m)
     if (ph.Irf[Ix(m)] == 0) {
       ph.Irf[Ix(m)] = -1;
-      Note_Written_Value("Irf", Of_Phase_Pattern(p, m), "-1", "0",
+      Note_Written_Value("Irf", Of_Phase_Pattern(p, m),
                          "the reflections of a magnetic phase with propagation vectors are its satellites alone");
     }
   return true;
@@ -1031,6 +1032,9 @@ void Write_Cell_And_Orientation(Pcr_Text& out, int p, int q, bool sx) {
     out.Line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= pq.naxes; ++i) {
       const auto& ax = pq.Pref_hkl[static_cast<std::size_t>(i - 1)];
+      const std::string axis = " of axis " + std::to_string(i);
+      out.Names({"h" + axis, "k" + axis, "l" + axis, "MD-r" + axis, "Code(MD-r)" + axis, "Fraction" + axis,
+                 "Code(Fraction)" + axis});
       out.Put("(3F6.2,2(F12.4,F9.3))", ax[0], ax[1], ax[2], PP().V(p, ps::Multi_Axial_Base + 2 * i, q),
               PP().C(p, ps::Multi_Axial_Base + 2 * i, q), PP().V(p, ps::Multi_Axial_Base + 1 + 2 * i, q),
               PP().C(p, ps::Multi_Axial_Base + 1 + 2 * i, q));
@@ -1264,10 +1268,7 @@ void Note_Fitted_Cell_Values() {
   for (const Pcr_Model::Fitted_Cell_Value& v : m.Fitted_Cell_Values) {
     // A refined value is written where the run takes it.
     if (std::fabs(PP().C(v.Phase, ps::Cell + v.Index, v.Pattern)) >= 10.0f) continue;
-    const float value = Ph(v.Phase).Constrained_Cell[Ix(v.Pattern)][static_cast<std::size_t>(v.Index)];
-    Note_Written_Value(kCellNames[static_cast<std::size_t>(v.Index)],
-                       H().NPATT > 1 ? Of_Phase_Pattern(v.Phase, v.Pattern) : Of_Phase(v.Phase),
-                       ftext::Trimmed_Both(fortio::Format("(F11.6)", value)), v.Given, v.Why);
+    Note_Written_Value(kCellNames[static_cast<std::size_t>(v.Index)], Of_Phase_Pattern(v.Phase, v.Pattern), v.Why);
   }
 }
 
@@ -1312,6 +1313,7 @@ void Write_Pattern_Block(Pcr_Text& out, int iph, int q) {
         const std::string name = static_cast<std::size_t>(j) <= pr.Further_Names.size()
                                      ? pr.Further_Names[static_cast<std::size_t>(j - 1)]
                                      : std::string();
+        out.Names({"Name", "Value", "Code"});
         out.Put("(A,F14.6,F14.6)", ftext::Fixed(name, 14), PP().V(iph, ps::Further_Base + j, q),
                 PP().C(iph, ps::Further_Base + j, q));
       }
@@ -1342,6 +1344,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
   const Phase_Profile_Record& pr = Profile_Of(iph);
   for (int q = 1; q <= H().NPATT; ++q) {
     if (ph.Phase_Contribution[Ix(q)] != 0) {
+      out.Owner(Of_Phase_Pattern(iph, q));
       Write_Pattern_Block(out, iph, q);
       continue;
     }
@@ -1358,6 +1361,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
       Write_Kept_Lines(out, pp.Kept_Block);
     }
   }
+  out.Owner(Of_Phase(iph));
   // With -k given as well (Nvk written negative) the list holds the vectors before the
   // -k ones were added.
   const int written = ph.Minus_K == 'Y' ? ph.Nvk / 2 : ph.Nvk;

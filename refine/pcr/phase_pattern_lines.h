@@ -66,8 +66,9 @@ bool Read_Phase_Pattern_Parameters(int iph);
 // Reads the special reflections of phase iph in pattern q (after the cell of that block).
 bool Read_Special_Reflections(int iph, int q);
 void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph);
-// The closing lines of the cell values that the Laue class of their phase made otherwise than
-// the file gave them and that the run does not refine (after the codes are constrained).
+// Why the cell values that the Laue class of their phase made otherwise than the file gave
+// them, and that the run does not refine (after the codes are constrained), are written so:
+// the closing lines name them with it.
 void Note_Fitted_Cell_Values();
 
 // The first slot (minus one) of the special reflections of phase iph in pattern q.

@@ -22,6 +22,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/pcr_access.h"
 
 namespace rivano {
@@ -185,9 +186,15 @@ bool Read_Basis_Line(int iph, const char* kind, int n, std::vector<std::array<fl
   std::vector<float> v(static_cast<std::size_t>(3 * n));
   fortio::Targets t;
   for (float& x : v) t.Add(x);
-  fortio::String_Source src(Tail(ftext::Fixed(line, 256), 4));
-  if (!fortio::Read_List_Records(src, t.view()).ok()) {
-    Phase_Error(fortio::Format("(A,A,A,I2)", " Error Reading ", kind, "! ...less Basis Functions than asked. Phase: ", iph));
+  const std::string values = Tail(ftext::Fixed(line, 256), 4);
+  fortio::String_Source src(values);
+  const fortio::Status st = fortio::Read_List_Each_Records(src, t.view());
+  if (!st.ok()) {
+    Set_Pcr_Error({fortio::Format("(A,A,A,I2)", " Error Reading ", kind, "! ...less Basis Functions than asked. Phase: ", iph),
+                   " => line " + std::to_string(gemlat::FindFMT_Line_Number) + " of " + Pcr_Context().Code + ".pcr: the " +
+                       std::to_string(3 * n) + " values of " + kind + " cannot be read (" + Read_Failure_Why(st, v.size()) +
+                       ")",
+                   Line_Ref()});
     return false;
   }
   out.assign(static_cast<std::size_t>(n), {});
@@ -1015,6 +1022,8 @@ bool Read_Shubnikov_Group_Text(int iph) {
   std::string l;
   int count = 0;
   bool closed = false;
+  // The file's line of the block's first: the group's line, read already, when it stands in the text.
+  const long long first_line = gemlat::FindFMT_Line_Number + 1 - static_cast<long long>(s.Symmetry_Text.size());
   while (Read_Whole_Line(l)) {
     ++count;
     if (l.find("Atom") != std::string::npos) {
@@ -1044,7 +1053,9 @@ bool Read_Shubnikov_Group_Text(int iph) {
   if (gemlat::Mag_Error) {
     gemlat::FindFMT_Messages.Count = 0;
     append(" " + ftext::Trimmed(gemlat::Mag_Error_Message));
-    append(Line_Ref());
+    append(gemlat::Mag_Error_Line > 0 ? " => Please check line " + std::to_string(first_line + gemlat::Mag_Error_Line - 1) +
+                                            " of " + Pcr_Context().Code + ".pcr !"
+                                      : Line_Ref());
     return false;
   }
   const auto& mg = s.Magnetic_Group;

@@ -16,6 +16,7 @@
 #include "refine/base/read_notes.h"
 #include "refine/base/run_error.h"
 #include "refine/dims/dims_state.h"
+#include "refine/pcr/editor_model.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -111,11 +112,23 @@ bool Finite_Value(const T& v) {
 // one, one beyond a 4-byte real: "WAVE 1.54056 abc 0.5", "1,5" for U): the reading fails
 // naming the line, its text and the value, as one so passed over or shifted would leave a
 // wavelength or a width of its own.
+// What the refused line holds, after "line L holds ": the line and the value refused in it
+// ("'1.5 x 3', where 'x' is no number"), or the value alone when it is the whole line
+// ("'1.5;3', which is no number: ...").
+std::string& Refused_Holds() {
+  static std::string holds;
+  return holds;
+}
+
 void Note_Refused(std::string_view text, std::string_view detail, long long line) {
   if (!Not_Finite().empty() || detail.empty()) return;
   std::string shown = ftext::Visible(ftext::Trim(ftext::Adjustl(text)));
   if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
-  Not_Finite() = "line " + std::to_string(line) + " holds '" + shown + "', where " + ftext::Visible(detail);
+  const std::string said = ftext::Visible(detail);
+  const std::string token = "'" + shown + "' ";
+  Refused_Holds() = said.compare(0, token.size(), token) == 0 ? "'" + shown + "', which " + said.substr(token.size())
+                                                              : "'" + shown + "', where " + said;
+  Not_Finite() = "line " + std::to_string(line) + " holds " + Refused_Holds();
 }
 
 // The file being read, for the notes of its lines.
@@ -133,7 +146,7 @@ std::string& Values_Why() {
 template <class... A>
 bool Values(std::string_view text, A&... out) {
   std::tuple<A...> tmp{out...};   // a null keeps the value the variable holds
-  const fortio::Status st = std::apply([&](auto&... t) { return fortio::Read_List(text, t...); }, tmp);
+  const fortio::Status st = std::apply([&](auto&... t) { return fortio::Read_List_Keeping(text, t...); }, tmp);
   Note_Refused(text, fortio::Refusal_Detail(st), units::Line_Reached(Res_Unit));
   if (!st.ok()) {
     Values_Why() = Read_Failure_Why(st, sizeof...(A));
@@ -466,8 +479,16 @@ bool Read_Parametric(int p) {
     if (!Values(adj, u[0][0], u[0][1], u[0][2], u[0][3], u[0][4], u[0][5])) {
       std::string text = ftext::Visible(ftext::Trim(adj));
       if (text.size() > 60) text = text.substr(0, 60) + "...";
-      Fail(p, "the resolution line " + std::to_string(units::Line_Reached(Res_Unit)) +
-                  " does not hold six numbers U V W X Y Z: '" + text + "'");
+      const std::string where = "line " + std::to_string(units::Line_Reached(Res_Unit)) + " of " + Res_File() +
+                                " does not hold six numbers U V W X Y Z";
+      if (!Not_Finite().empty() && !Refused_Holds().empty()) {
+        // The value refused, once: the line it stands in is the resolution line.
+        const std::string holds = Refused_Holds();
+        Not_Finite().clear();
+        Fail(p, where + ": it holds " + holds);
+      } else {
+        Fail(p, where + (Not_Finite().empty() ? " (" + Values_Why() + ")" : std::string()) + ": '" + text + "'");
+      }
       return false;
     }
     // A second line of the widths (those of the second wavelength) when the next line begins
@@ -538,7 +559,7 @@ bool Lookup_Table(Section& s, const std::string& raw, const std::string& adj, bo
           ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
           : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta";
       const std::string where = fortio::Format("(A,I0,A)", " => Row ", i + 1, " of the " + Pattern_Words(p));
-      if (units::Inquire_Unit(kListingUnit).opened) {
+      if (Reading_For_Run() && units::Inquire_Unit(kListingUnit).opened) {
         units::Write_Record(kListingUnit, msg);
         units::Write_Record(kListingUnit, where);
       }
@@ -718,6 +739,7 @@ void Read_Resolution_File(int p) {
   bool ok;
   Unreadable().clear();
   Not_Finite().clear();
+  Refused_Holds().clear();
   if (d.Res == 4 || d.Res == 8)
     ok = Read_Tabulated(p);
   else if (pcr::Pat(p).Uni == 1)

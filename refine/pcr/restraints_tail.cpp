@@ -210,6 +210,7 @@ bool Read_Run_Tail() {
       par.VLIM1(n) = 0.0f;
       par.VLIM2(n) = 0.0f;
     }
+    t.Given_Steps.assign(static_cast<std::size_t>(h.Nre), 0.0f);
     for (int l = 1; l <= h.Nre; ++l) {
       int ili = 0, jp = 0;
       float lo = 0, hi = 0, step = 0;
@@ -234,6 +235,7 @@ bool Read_Run_Tail() {
         par.DVX(l) = -step;
         par.VX(l) = 1.0f;
       }
+      t.Given_Steps[static_cast<std::size_t>(l - 1)] = par.DVX(l);
     }
   }
   auto largest_ili = [&] {
@@ -434,10 +436,20 @@ void Write_Run_Tail(Pcr_Text& out) {
     for (int l = 1; l <= h.Nre; ++l) {
       const int n = par.ILI(l);
       float step = par.DVX(l);
-      if (par.VX(l) > 0.01f) step = -std::max(par.DVX(l), 0.001f);
+      // A simulated annealing leaves its final steps in DVX. Where its steps start from the
+      // given ones (NAlgor 1, and the populations of magnetic domains under NAlgor 0), those
+      // are the user's setting of the search, which the written file runs again; the steps
+      // of NAlgor 0 start from the whole interval, and the final ones are written.
+      const bool starts_from_given = h.Cry == 3 && (t.NAlgor == 1 || (t.NAlgor == 0 && par.VX(l) > 0.01f));
+      if (starts_from_given && static_cast<std::size_t>(l) <= t.Given_Steps.size())
+        step = t.Given_Steps[static_cast<std::size_t>(l - 1)];
+      if (par.VX(l) > 0.01f) step = -std::max(step, 0.001f);
+      out.Owner("of limits line " + std::to_string(l));
+      out.Names({"Parameter", "Low", "High", "Step", "Output", "Name"});
       out.Put("(I4,3F12.4,I4,2X,A)", n, par.VLIM1(n), par.VLIM2(n), step, par.JPOUT(l),
               ftext::Trimmed(par.NAMPAR(n).View()));
     }
+    out.Owner("");
   }
   if (h.Cry == 2) {
     out.Line("! Nconfg   Nsolu  Num_Ref  Nscalef");

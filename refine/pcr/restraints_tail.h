@@ -55,6 +55,9 @@ struct Run_Tail {
   float T_ini = 0, Anneal = 0, Accept = 0;
   bool Accept_Negative = false;
   int NumTemps = 0, NumThCyc = 0, InitConf = 0, NAlgor = 0;
+  // The step of each limits line as the file gave it (its magnitude): a search adapts DVX,
+  // and where it starts from the given steps the control file keeps these.
+  std::vector<float> Given_Steps;
   std::array<int, 8> Seed_Random{};
   int ISwap = 0, Var_Real_Imag = 0;
   std::vector<int> Switch_Coefficients;
@@ -70,6 +73,9 @@ struct Run_Tail {
   bool Plot_Line_Given = false;
   std::array<std::array<float, 2>, lim::NPATT> Plot_Range{};
 };
+
+// Why a search writes the count of reflections it scored in place of the file's Num_Ref.
+inline constexpr const char* kAll_Reflections_Why = "a Num_Ref of 0, or of more than the phase has, scores all its reflections";
 
 struct Restraints_Tail_State {
   std::array<Phase_Restraints, lim::NPHT> Phases{};

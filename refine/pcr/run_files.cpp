@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
@@ -46,9 +49,22 @@ void Set_Message(std::string text) {
   s.Open_Error_Message = std::string(ftext::Trim(text));
 }
 
-// Opens unit on name with status and action (and position); records the name and unit.
+// The name an output takes in place of a file the run read: "_out" before the extension
+// ("c1.hkl" gives "c1_out.hkl"), with a number after it where that name is a file read too.
+std::string Output_Name_Beside(const std::string& name) {
+  const std::filesystem::path p(name);
+  const std::string stem = (p.parent_path() / p.stem()).string(), ext = p.extension().string();
+  for (int k = 1;; ++k) {
+    const std::string other = stem + "_out" + (k == 1 ? std::string() : std::to_string(k)) + ext;
+    if (!units::Is_Recorded_Input(other)) return other;
+  }
+}
+
+// Opens unit on name with status and action (and position); records the name and unit. An
+// output is never written over a file the run read (the units refuse it): it is written
+// beside it under another name, which the run names, unless it updates that file by design.
 bool Try_Open(int unit, const std::string& name, const char* status, const char* action,
-              const char* position = "asis") {
+              const char* position = "asis", bool overwrites_input = false) {
   Run_File_State& s = Run_Files();
   s.Run_File_Name = name;
   s.Current_Run_Unit = unit;
@@ -56,14 +72,24 @@ bool Try_Open(int unit, const std::string& name, const char* status, const char*
   o.status = status;
   o.action = action;
   o.position = position;
-  const int rc = units::Open(unit, name, o);
+  o.overwrites_input = overwrites_input;
+  int rc = units::Open(unit, name, o);
+  if (rc == units::Input_File_Status) {
+    const std::string other = Output_Name_Beside(name);
+    rc = units::Open(unit, other, o);
+    if (rc == 0) {
+      s.Run_File_Name = other;
+      Report_Value_Note(" => " + name + " is a file this run read: it is kept as it is, and " + other +
+                        " is written in its place");
+    }
+  }
   Last_Open_Status() = rc;
   return rc == 0;
 }
 
 void Open_Or_Report(int unit, const std::string& name, const char* status, const char* action,
-                    const char* position = "asis") {
-  if (!Try_Open(unit, name, status, action, position)) Report_Open_Error(unit);
+                    const char* position = "asis", bool overwrites_input = false) {
+  if (!Try_Open(unit, name, status, action, position, overwrites_input)) Report_Open_Error(unit);
 }
 
 // Appends to an existing file, creates a missing one.
@@ -157,10 +183,27 @@ int Keep_Complete_Run_Outputs() {
         name.compare(name.size() - 8, 8, ".prf.bak") == 0)
       fs::remove(it->path(), ec);
   }
+  // The listing and the summary go, since this run writes its own in their place from its
+  // start; the profile files stay until this run writes its own, so that a run that stops
+  // before its end (on its control file, say) leaves the last complete results in place.
   int kept = 0;
   for (const fs::path& f : set) {
     if (!fs::is_regular_file(f, ec)) continue;
-    fs::rename(f, fs::path(f.string() + ".bak"), ec);
+    const fs::path bak(f.string() + ".bak");
+    ec.clear();
+    if (f.extension() == ".prf") {
+      // A second name of the same file (no copy, no room taken), else a copy; where neither
+      // can be made the file is moved, as the listing is.
+      fs::create_hard_link(f, bak, ec);
+      if (ec) {
+        fs::remove(bak, ec);
+        fs::copy_file(f, bak, fs::copy_options::overwrite_existing, ec);
+        if (ec) fs::remove(bak, ec);
+      }
+      if (ec) fs::rename(f, bak, ec);
+    } else {
+      fs::rename(f, bak, ec);
+    }
     if (!ec) ++kept;
   }
   return kept;
@@ -270,13 +313,27 @@ void Open_Run_File(int option, int n, int q, std::optional<std::string_view> kin
     case 7: Open_Or_Report(9, C + S + (kind ? ".msf" : ".fou"), "replace", "readwrite"); return;
     case 8: Open_Or_Report(10, C + S + ".hkl", "replace", "write"); return;
     case 9: Open_Appending(11, C + ".sav"); return;
-    case 10:
+    case 10: {
+      // The reflection file of a profile-matching phase is the one its next run reads (Irf 2):
+      // the run updates it, whatever file of reflections it read.
+      const bool profile_matching =
+          q >= 1 && q <= lim::NPHT && std::abs(Pcr_Model_State().Phases[static_cast<std::size_t>(q - 1)].Jbt) == 2;
       Open_Or_Report(16, s.Hkl_Alternative_Used == 1 ? "hkl_out" + P + S + ".hkl" : C + P + S + ".hkl", "replace",
-                     "write");
+                     "write", "asis", profile_matching);
       return;
-    case 11:
-      Open_Or_Report(17, q >= -1 ? C + S + ".prf" : C + S + Phase_Text(-q) + ".prf", "replace", "write");
+    }
+    case 11: {
+      const std::string name = q >= -1 ? C + S + ".prf" : C + S + Phase_Text(-q) + ".prf";
+      // The profile file of the last complete run may also be its backup (CODE.prf.bak, a
+      // second name of the file): the new one is a file of its own.
+      struct stat st {};
+      if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        std::error_code ec;
+        fs::remove(name, ec);
+      }
+      Open_Or_Report(17, name, "replace", "write");
       return;
+    }
     case 12: {
       const std::string own = C + S + ".bac";
       const std::string data = D + ".bac";

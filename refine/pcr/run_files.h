@@ -49,7 +49,10 @@ void Open_Run_File(int option, int n = 0, int q = 0, std::optional<std::string_v
 // Before a run writes its listing: when the listing of CODE shows a complete earlier run
 // (it ends with its " => Run finished at:" line), that run's listing, summary and profile
 // files are kept beside them as CODE.out.bak, CODE.sum.bak, CODE.prf.bak (CODE_n.prf.bak),
-// one generation: the backups of the run before it go. Returns the number of files kept.
+// one generation: the backups of the run before it go. The listing and the summary are moved
+// (the run writes its own at once); the profile files are copied and stay in place until the
+// run writes its own, so that a run that stops leaves them as the last complete run wrote
+// them. Returns the number of files kept.
 int Keep_Complete_Run_Outputs();
 // Temporary files a killed rewrite of the control file (or of CODE.new) left beside it
 // (".CODE.pcr.tmpXXXXXX"), removed at the start of the next run of that code. Returns the

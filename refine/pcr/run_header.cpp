@@ -47,10 +47,15 @@ std::string Control_File_Name() { return Pcr_Context().Code + ".pcr"; }
 // One WGHT record from column 5 on (line number `at` of the file): six reals and a word;
 // the defaults when it cannot be read, which the run then says.
 void Read_Wght(std::string_view line, long long at, Wght_Record& w, float first_default) {
-  Wght_Record r;
+  // The values go into the pattern's record: a null keeps what it holds, and says so.
+  Wght_Record r = w;
   std::string word(6, ' ');
   const std::string_view values = line.size() > 4 ? line.substr(4) : std::string_view();
-  const auto st = fortio::Read_List(values, r.coeff, fortio::Chars{word, 6});
+  fortio::Targets t(r.coeff, fortio::Chars{word, 6});
+  fortio::String_Source src(values);
+  fortio::List_Rest rest;
+  fortio::List_Given given;
+  const auto st = fortio::Read_List_Records(src, t.view(), rest, given);
   if (!st.ok()) {
     w = Wght_Record{};
     w.coeff = {first_default, 0, 0, 0, 0, 0.3333333f};
@@ -60,7 +65,13 @@ void Read_Wght(std::string_view line, long long at, Wght_Record& w, float first_
     return;
   }
   Note_Extra_Values(Control_File_Name(), at, values, 6);
-  r.refine = ftext::Trimmed(word) == "refine";
+  Note_Values_Kept(Control_File_Name(), at, "the WGHT line", given,
+                   [](std::size_t k) { return k < 6 ? "coefficient " + std::to_string(k + 1) : std::string("the refine word"); },
+                   [&](std::size_t k) {
+                     return k < 6 ? "it keeps " + ftext::Trimmed(ftext::Adjustl(fortio::Format("(G12.5)", r.coeff[k])))
+                                  : std::string(w.refine ? "it stays refined" : "it stays fixed");
+                   });
+  r.refine = given.given[6] ? ftext::Trimmed(word) == "refine" : w.refine;
   w = r;
 }
 
@@ -189,11 +200,21 @@ bool Read_Title_And_Pattern_List(int& lines) {
       break;
     }
     ++lines;
-    if (a.find(kChi2Text) != std::string::npos) {
-      const std::size_t at = a.find(kChi2Text) + kChi2Text.size();
+    // The text, or the text that ends the line, its blank cut off with the value it was to hold.
+    const std::string_view bare = kChi2Text.substr(0, kChi2Text.size() - 1);
+    const bool ends = a.size() >= bare.size() && std::string_view(a).substr(a.size() - bare.size()) == bare;
+    if (a.find(kChi2Text) != std::string::npos || ends) {
+      const std::size_t at = a.find(kChi2Text) != std::string::npos ? a.find(kChi2Text) + kChi2Text.size() : a.size();
       float chi2 = h.Chi2_File;
-      const fortio::Status st = fortio::Read_List(std::string_view(a).substr(at), chi2);
+      fortio::Targets t(chi2);
+      fortio::String_Source src(std::string_view(a).substr(at));
+      fortio::List_Rest rest;
+      fortio::List_Given given;
+      const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
       if (st.ok()) {
+        Note_Values_Kept(Control_File_Name(), lines, "the Chi2 of the previous run", given, nullptr, [&](std::size_t) {
+          return "it stays " + ftext::Trimmed(ftext::Adjustl(fortio::Format("(G14.4)", h.Chi2_File)));
+        });
         h.Chi2_File = chi2;
         Note_Extra_Values(Control_File_Name(), lines, std::string_view(a).substr(at), 1);
       } else
@@ -208,27 +229,39 @@ bool Read_Title_And_Pattern_List(int& lines) {
     h.Single_Pattern_Layout = false;
     const std::string fixed = ftext::Fixed(a, 512);
     int npatt = 0;
-    const auto st = fortio::Read_List(std::string_view(fixed).substr(5, 10), npatt);
+    const auto st = fortio::Read_List_Each(std::string_view(fixed).substr(5, 10), npatt);
     const int most = std::min(Dims().Pattern_Limit, lim::NPATT);
     if (!st.ok() || npatt < 1 || npatt > most) {
       gemlat::FindFMT_Line_Number = lines;
-      Reject_Count("Number of patterns on the NPATT line:", st.ok() ? npatt : 0, 1, most);
+      Reject_Count(st.ok() ? std::string("Number of patterns on the NPATT line:")
+                           : "Number of patterns on the NPATT line (" + Read_Failure_Why(st, 1) + "):",
+                   st.ok() ? npatt : 0, 1, most);
       return false;
     }
     h.NPATT = npatt;
-    // The flags follow the count, list-directed, wherever they stand on the line (the
-    // writer puts them from column 19 on; a user may write "NPATT 2 1,0").
+    // The flags follow the count, list-directed, read from the character after it wherever
+    // it stands on the line (the writer puts them from column 19 on; a user may write
+    // "NPATT 2 1,0" or "NPATT 2,1,0"): "NPATT 2 ,0" leaves flag 1 at its default.
     std::vector<int> flags(static_cast<std::size_t>(npatt), 1);
-    const std::string_view after_keyword = std::string_view(fixed).substr(5);
-    int count_again = 0;
-    const fortio::Status fst = fortio::Read_List(after_keyword, count_again, flags);
+    const std::size_t count_at = fixed.find_first_not_of(' ', 5);
+    std::size_t count_end = std::min(fixed.find_first_of(" \t,/", count_at), fixed.size());
+    if (count_end < fixed.size() && fixed[count_end] == ',') ++count_end;   // the comma that ends the count
+    const std::string_view after_count = std::string_view(fixed).substr(count_end);
+    fortio::Targets ft(flags);
+    fortio::String_Source fsrc(after_count);
+    fortio::List_Rest frest;
+    fortio::List_Given fgiven;
+    const fortio::Status fst = fortio::Read_List_Records(fsrc, ft.view(), frest, fgiven);
     if (!fst.ok()) {
       flags.assign(flags.size(), 1);
       Note_Value_Taken(Control_File_Name(), lines,
-                       "the pattern flags of the NPATT line cannot all be read (" + Read_Failure_Why(fst, 1 + flags.size()) +
+                       "the pattern flags of the NPATT line cannot all be read (" + Read_Failure_Why(fst, flags.size()) +
                            "): every pattern is refined (flag 1)");
     } else {
-      Note_Extra_Values(Control_File_Name(), lines, after_keyword, 1 + flags.size());
+      Note_Extra_Values(Control_File_Name(), lines, after_count, flags.size());
+      Note_Values_Kept(Control_File_Name(), lines, "on the NPATT line", fgiven,
+                       [](std::size_t k) { return "the flag of pattern " + std::to_string(k + 1); },
+                       [](std::size_t) { return std::string("the pattern is refined (its default flag 1)"); });
     }
     // A flag is 1 (refined) or 0 (excluded); the run counts and compares them as such.
     for (int q = 1; q <= npatt; ++q) {
@@ -246,7 +279,11 @@ bool Read_Title_And_Pattern_List(int& lines) {
     if (Read_Whole_Line(w)) {
       ++lines;
       const std::string_view values = w.size() > 5 ? std::string_view(w).substr(5) : std::string_view();
-      const fortio::Status wst = fortio::Read_List(values, weights);
+      fortio::Targets wt(weights);
+      fortio::String_Source wsrc(values);
+      fortio::List_Rest wrest;
+      fortio::List_Given wgiven;
+      const fortio::Status wst = fortio::Read_List_Records(wsrc, wt.view(), wrest, wgiven);
       if (!wst.ok()) {
         weights.assign(weights.size(), 1.0f);
         Note_Value_Taken(Control_File_Name(), lines,
@@ -254,6 +291,9 @@ bool Read_Title_And_Pattern_List(int& lines) {
                              "): every weight is taken as 1.0");
       } else {
         Note_Extra_Values(Control_File_Name(), lines, values, weights.size());
+        Note_Values_Kept(Control_File_Name(), lines, "on the W_PAT line", wgiven,
+                         [](std::size_t k) { return "the weight of pattern " + std::to_string(k + 1); },
+                         [](std::size_t) { return std::string("it is taken as 1.0 (its default)"); });
       }
     }
     for (int q = 1; q <= npatt; ++q) Files(q).W_PAT = weights[static_cast<std::size_t>(q - 1)];
@@ -620,30 +660,41 @@ void Write_Run_Header(Pcr_Text& out) {
     out.Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
+      out.Owner(Of_Pattern(q));
       out.Put("(14I4,A,I2)", Written_Job(p), p.Npr, signed_nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni,
               p.Cor, p.Anm, p.Int ? 1 : 0, "  !-> Patt#:", q);
     }
+    out.Owner("");
     out.Line("!");
   }
   for (int q = 1; q <= h.NPATT; ++q) {
     if (Pat(q).Iwg != 3) continue;
     const Wght_Record& w = Files(q).Wght;
+    out.Owner(Of_Pattern(q));
+    out.Names({"The WGHT line"});
     out.Put("(A,6F9.4,A)", "WGHT ", w.coeff, w.refine ? "  refine" : "  fixed");
   }
+  out.Owner("");
   if (!single) {
     out.Put("(A)", "!File names of data(patterns) files");
     for (int q = 1; q <= h.NPATT; ++q) {
       Pattern_Files& f = Files(q);
       if (ctx.Sequential && ctx.Multi_Pattern)
         f.Data_Name = Next_Sequence_Name(ftext::Trimmed(f.Data_Name), ftext::Trimmed(f.Data_Ext));
+      out.Owner(Of_Pattern(q));
+      out.Names({"The data file"});
       out.Put("(A)", ftext::Trimmed(f.Data_Name) + ftext::Trimmed(f.Data_Ext));
     }
+    out.Owner("");
   }
   out.Line("!");
   for (int q = 1; q <= h.NPATT; ++q) {
     if (Pat(q).Res == 0) continue;
     out.Put("(A,I3)", "!  Resolution file for Pattern# ", q);
+    out.Owner(Of_Pattern(q));
+    out.Names({"The resolution file"});
     out.Put("(A)", ftext::Trimmed(Files(q).Resolution_Name));
+    out.Owner("");
   }
   // A new summary (-5, -3) is started by the run that writes this file, and the next runs
   // append to it (-2).
@@ -657,6 +708,7 @@ void Write_Run_Header(Pcr_Text& out) {
             o.Fou, w.Sho, o.Ana);
     if (o.Ipr == -2) {
       out.Put("(A)", "!  File name (or filecode) of the *.spr file containing profile points information");
+      out.Names({"The profile-points file"});
       out.Put("(A)", ftext::Trimmed(Files(1).Profile_Points_Name));
     }
   } else {
@@ -666,13 +718,16 @@ void Write_Run_Header(Pcr_Text& out) {
     for (int q = 1; q <= h.NPATT; ++q) {
       const Pattern_Header& p = Pat(q);
       const Pattern_Header::Output_Flags o = Written_Output_Flags(p);
+      out.Owner(Of_Pattern(q));
       out.Put("(11I4,A,I2)", o.Ipr, o.Ppl, o.Ioc, o.Ls1, o.Ls2, o.Ls3, p.Prf, p.Ins, o.Hkl, o.Fou, o.Ana,
               "  !-> Patt#:", q);
       if (o.Ipr == -2) {
         out.Put("(A)", "!  File name of the *.spr file containing profile points information");
+        out.Names({"The profile-points file"});
         out.Put("(A)", ftext::Trimmed(Files(q).Profile_Points_Name));
       }
     }
+    out.Owner("");
   }
   out.Line("!");
 }

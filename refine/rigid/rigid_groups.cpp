@@ -231,8 +231,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       // [bound: rigid-p6]
       if (std::abs(model.Head.Cry) >= 2 && p6_read < 0.0f) {
         AP().V(i, atom_slot::Rigid_P6) = -p6_read;
-        Note_Written_Value("P6", Of_Atom(label, phase), Noted_Value(-p6_read), Noted_Value(p6_read),
-                           "a search lists no group, and takes the option without its sign");
+        Note_Written_Value("P6", Of_Atom(label, phase), "a search lists no group, and takes the option without its sign");
       }
       const float p6 = AP().V(i, atom_slot::Rigid_P6);
       const int opt = Nint(p6);
@@ -247,7 +246,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
       if (opt == 0) {
         g.Group_Option[c] = 1;
         AP().V(i, atom_slot::Rigid_P6) = 1.0f;
-        Note_Written_Value("P6", Of_Atom(label, phase), "1.0", Noted_Value(p6), "a group option of 0 is option 1");
+        Note_Written_Value("P6", Of_Atom(label, phase), "a group option of 0 is option 1");
       } else {
         g.Group_Option[c] = opt;
       }
@@ -323,10 +322,8 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
         AP().V(i, atom_slot::Rigid_Phi) = phi;
         AP().V(i, atom_slot::Rigid_Chi) = chi;
         AP().V(i, atom_slot::Rigid_P6) = p6 >= 0.0f ? 1.0f : -1.0f;
-        Note_Written_Value(" => P6, THETA, PHI and CHI " + Of_Atom(label, phase) + " are written " +
-                           Noted_Value(AP().V(i, atom_slot::Rigid_P6)) + " " + Noted_Value(theta) + " " +
-                           Noted_Value(phi) + " " + Noted_Value(chi) + " (the file gave P6 " + Noted_Value(p6) +
-                           "): the orientation that the three points of the group give, as its angles");
+        for (const char* what : {"P6", "THETA", "PHI", "CHI"})
+          Note_Written_Value(what, Of_Atom(label, phase), "the orientation that the three points of the group give, as its angles");
       } else {   // satellite
         g.Ref_Group[c] = g.IPG[c];
         const float p16 = AP().V(i, atom_slot::Rigid_Connectivity);

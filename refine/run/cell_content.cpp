@@ -138,6 +138,7 @@ void Write_Cell_Content(int p) {
     Out("    The value of ATZ given in the input PCR file will be used for quantitative analysis");
   } else {
     ph.ATZ = atz;
+    Note_Written_Value("ATZ", Of_Phase(p), kComputed_Atz_Why);
     Out(F("(A,F14.3)", " => The suggested value of ATZ is", atz));
     Out("    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
   }

@@ -201,19 +201,9 @@ namespace rivano {
 
 void Note_Moved_Cell_Values() {
   static constexpr std::array<const char*, 6> kName{"a", "b", "c", "alpha", "beta", "gamma"};
-  Pcr_Model& m = Pcr_Model_State();
-  for (const Moving_Cell_Value& v : Moving_Cell_Values()) {
-    if (v.phase > std::min(m.Head.Nph, lim::NPHT) || v.pattern > std::min(m.Head.NPATT, lim::NPATT)) continue;
-    const Phase_Record& ph = m.Phases[static_cast<std::size_t>(v.phase - 1)];
-    const float end = ph.Constrained_Cell[static_cast<std::size_t>(v.pattern - 1)][static_cast<std::size_t>(v.index)];
-    // The values as the control file holds them (F11.6).
-    const std::string written = ftext::Trimmed_Both(fortio::Format("(F11.6)", end));
-    const std::string given = ftext::Trimmed_Both(fortio::Format("(F11.6)", v.start));
-    if (written == given) continue;
-    Note_Written_Value(kName[static_cast<std::size_t>(v.index)],
-                       m.Head.NPATT > 1 ? Of_Phase_Pattern(v.phase, v.pattern) : Of_Phase(v.phase), written, given,
+  for (const Moving_Cell_Value& v : Moving_Cell_Values())
+    Note_Written_Value(kName[static_cast<std::size_t>(v.index)], Of_Phase_Pattern(v.phase, v.pattern),
                        "the cell is refined through its reciprocal metric, and the terms coded move this value too");
-  }
 }
 
 }  // namespace rivano

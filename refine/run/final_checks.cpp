@@ -199,7 +199,7 @@ void Final_Setup_Checks() {
       if (std::abs(ph.Jbt) == 2 && ph.Irf[pi] != 2) {
         // The file of reflections the run writes for a profile-matching phase is what the
         // next run starts from.
-        Note_Written_Value("Irf", Of_Phase_Pattern(j, p), "2", Noted_Value(ph.Irf[pi]),
+        Note_Written_Value("Irf", Of_Phase_Pattern(j, p),
                            "the next run takes the phase's reflections and their intensities from " +
                                ftext::Trimmed(Pcr_Context().Code) + std::to_string(j) +
                                (h.NPATT >= 2 ? "_" + std::to_string(p) : std::string()) +

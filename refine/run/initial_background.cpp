@@ -150,6 +150,7 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
     // A line of a comma between digits is named where the values outnumber the points: a
     // decimal comma makes two values of one.
     int got = 0;
+    int slash_before = 0;   // the value of its line a slash stands before, when one ends the values
     std::string comma_line;
     const auto comma_hint = [&comma_line] {
       return comma_line.empty() ? std::string() : " (line " + comma_line + " holds a comma between digits: is a decimal comma meant?)";
@@ -189,10 +190,14 @@ void Read_Background_File(int n, int npts, bool constant_step, float* bk) {
       }
       for (int i = 0; i < m; ++i) bk[got + i] = v[static_cast<std::size_t>(i)];
       got += m;
-      if (line.find('/') != std::string::npos) break;
+      if (line.find('/') != std::string::npos) {
+        slash_before = m + 1;
+        break;
+      }
     }
     if (got < npts) {
-      refuse("Line " + at_line() + " of the background file " + file + " ends its values with a slash after " +
+      refuse("Line " + at_line() + " of the background file " + file + " ends its values with a slash" +
+                 (slash_before > 0 ? " before value " + std::to_string(slash_before) : std::string()) + ", after " +
                  std::to_string(got) + " of the " + std::to_string(npts) + " background values of the pattern's points",
              " End of file *.BAC ");
       return;

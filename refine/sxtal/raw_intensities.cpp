@@ -118,10 +118,13 @@ bool Parse_Line(const std::string& line, bool with_ivk, bool with_code, Raw_Line
   for (int i = 0; i < n_reals; ++i) t.Add(reals[i]);
   fortio::String_Source src(line);
   const std::string needs = "the line needs " + std::to_string(n_ints + n_reals) + " values";
-  if (const fortio::Status st = fortio::Read_List_Records(src, t.view()); !st.ok()) {
+  // The values hold none to keep: a null, or a slash before the last, leaves the line short.
+  if (const fortio::Status st = fortio::Read_List_Each_Records(src, t.view()); !st.ok()) {
     const std::string_view detail = fortio::Refusal_Detail(st);
-    if (!detail.empty()) why = detail;
-    else if (st.iostat < 0) why = needs + ", it holds " + std::to_string(Word_Count(line));
+    if (st.iostat == fortio::Status::IOSTAT_NO_VALUE) why = needs + ": " + std::string(detail);
+    else if (!detail.empty()) why = detail;
+    else if (st.iostat < 0)
+      why = needs + ", it holds " + std::to_string(Word_Count(line)) + ": value " + std::to_string(st.item) + " is missing";
     else why = needs + " (" + std::string(ftext::Trim(st.message)) + ")";
     return false;
   }

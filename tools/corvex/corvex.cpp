@@ -66,8 +66,7 @@ void Note_Passed_Over(Program_State& st, int in, const std::string& line, const 
                       const fortio::Status& status) {
   std::string shown = ftext::Visible(ftext::Trim_Line(ftext::Left_Line(line)));
   if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
-  std::string why(fortio::Refusal_Detail(status));
-  if (why.empty()) why = status.iostat < 0 ? "too few values" : ftext::Trim_Line(status.message);
+  const std::string why = fortio::List_Failure_Why(status);
   st.notes.push_back(" => Line " + std::to_string(units::Line_Reached(in)) + " of " + units::Inquire_Unit(in).name + " ('" +
                      shown + "'): " + what + " cannot be read (" + why + "): the line is passed over");
 }
@@ -98,7 +97,7 @@ void Molecule_Pass(int in, Program_State& st, std::ostream& screen) {
       if (low.rfind("xyz_frame", 0) == 0) {
         std::vector<float> v(9);
         fortio::String_Source src(low.substr(9));
-        const fortio::Status read = fortio::Read_List_Records(src, std::span<float>(v));
+        const fortio::Status read = fortio::Read_List_Each_Records(src, std::span<float>(v));
         if (read.ok()) {
           Note_More_Values(st, in, low.substr(9), 9);
           for (int p = 0; p < 3; ++p) st.frames.back()[p] = {v[3 * p], v[3 * p + 1], v[3 * p + 2]};
@@ -130,7 +129,7 @@ std::string Cell_Pass(int in, Program_State& st) {
     if (low.rfind("cel", 0) != 0 || low.size() < 5) continue;
     std::vector<float> v(6);
     fortio::String_Source src(low.substr(4));
-    if (const fortio::Status read = fortio::Read_List_Records(src, std::span<float>(v)); !read.ok()) {
+    if (const fortio::Status read = fortio::Read_List_Each_Records(src, std::span<float>(v)); !read.ok()) {
       Note_Passed_Over(st, in, line, "the six values of the cell", read);
       continue;
     }

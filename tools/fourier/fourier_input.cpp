@@ -485,7 +485,11 @@ bool Read_Reflection_File() {
                                                                             : value)));
       }
     }
-    n = std::min(n, 15);
+    // A line holds one reflection of at most 15 numbers: one of more is no reflection line
+    // (lines run together, or a decimal comma that makes two numbers of each).
+    if (n > 15)
+      return refuse(line, "holds " + std::to_string(n) + " numbers, where a reflection line holds 15 at most" +
+                              (fortio::Has_Digit_Comma(line) ? ": is a decimal comma meant?" : ""));
     if (n < 5) {
       if (!data && ++headers <= 3) continue;
       if (data) return refuse(line, "holds " + std::to_string(n) + " numbers, where a reflection line holds 5 at least");

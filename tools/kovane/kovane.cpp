@@ -34,16 +34,18 @@ std::string Read_Failure(const fortio::Status& st, std::size_t wanted) {
   if (st.ok()) return {};
   const std::string_view detail = fortio::Refusal_Detail(st);
   if (!detail.empty()) return std::string(detail);
-  if (st.iostat < 0) return "it gives fewer than " + std::to_string(wanted) + (wanted == 1 ? " value" : " values");
+  if (st.iostat < 0)
+    return "it gives fewer than " + std::to_string(wanted) + (wanted == 1 ? " value" : " values") +
+           (st.item > 0 ? ": value " + std::to_string(st.item) + " is missing" : std::string());
   return ftext::Trim_Line(st.message);
 }
 
-// Reads exactly values.size() reals from free-format text; false when fewer are there or
-// one is no number (why says which, when given).
+// Reads exactly values.size() reals from free-format text; false when fewer are there, one is
+// no number, or a null or a slash leaves one without a value (why says which, when given).
 bool Read_Reals(const std::string& text, std::vector<float>& values, std::string* why = nullptr) {
   std::span<float> span(values);
   fortio::String_Source src(text);
-  const fortio::Status st = fortio::Read_List_Records(src, span);
+  const fortio::Status st = fortio::Read_List_Each_Records(src, span);
   if (why) *why = Read_Failure(st, values.size());
   return st.ok();
 }
@@ -52,7 +54,7 @@ bool Read_Integers(const std::string& text, std::vector<int>& values, std::strin
   fortio::Targets t;
   for (int& v : values) t.Add(v);
   fortio::String_Source src(text);
-  const fortio::Status st = fortio::Read_List_Records(src, t.view());
+  const fortio::Status st = fortio::Read_List_Each_Records(src, t.view());
   if (why) *why = Read_Failure(st, values.size());
   return st.ok();
 }
@@ -131,21 +133,21 @@ void Write_Input_Report(const Sat_Run& r, std::ostream& screen, std::string& out
   Line(screen, partial);
 }
 
-// Converts the position list of a list keyword; false (with the message written) when
-// the values cannot give d* values and windows.
-bool Convert_List(Sat_Run& r, std::ostream& screen) {
+// Converts the position list of a list keyword, whose first position stands on line
+// first_line of the file name; false (with the message written, and kept in the run for
+// standard error) when the values cannot give d* values and windows.
+bool Convert_List(Sat_Run& r, std::ostream& screen, const std::string& name, int first_line) {
+  const auto refuse = [&](const std::string& message) {
+    Line(screen, message);
+    r.refusal = message;
+    return false;
+  };
   const int kind = r.list_kind;
   const bool reverse = kind <= 3 ? r.x.front() > r.x.back() : r.x.back() > r.x.front();
   if (reverse) std::reverse(r.x.begin(), r.x.end());
   const bool cw = kind == 1 || (kind != 5 && r.cw);
-  if (cw && !(r.lambda > 0.0f)) {
-    Line(screen, " => The wavelength must be positive to convert the list of positions");
-    return false;
-  }
-  if (!cw && !(r.dtt1 > 0.0f)) {
-    Line(screen, " => The dtt1 of TOFTOL must be positive to convert the list of positions");
-    return false;
-  }
+  if (cw && !(r.lambda > 0.0f)) return refuse(" => The wavelength must be positive to convert the list of positions");
+  if (!cw && !(r.dtt1 > 0.0f)) return refuse(" => The dtt1 of TOFTOL must be positive to convert the list of positions");
   r.s.assign(r.n, 0.0f);
   r.p.assign(r.n, 0.0f);
   r.e.assign(r.n, 0.0f);
@@ -153,9 +155,9 @@ bool Convert_List(Sat_Run& r, std::ostream& screen) {
   for (int i = 0; i < r.n; ++i) {
     const float x = r.x[i];
     if (!(x > 0.0f) || !std::isfinite(x)) {
-      Line(screen, fortio::Format("(A,I3,A)", " => The position of observation", i + 1,
-                                  " is not a positive number"));
-      return false;
+      const int line = first_line + (reverse ? r.n - 1 - i : i);
+      return refuse(fortio::Format("(A,I3,A)", " => The position of observation", i + 1, " is not a positive number") +
+                    ": line " + std::to_string(line) + " of " + name);
     }
     float s = 0, p = 0, e = 0;
     switch (kind) {
@@ -309,14 +311,15 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
     } else if (key == "CWTOL" || key == "TOFTOL") {
       const bool cw = key == "CWTOL";
       std::vector<float> v(2), one(1);
-      if (Read_Reals(args, v)) {
+      std::string why_two;
+      if (Read_Reals(args, v, &why_two)) {
         (cw ? r.lambda : r.dtt1) = v[0];
         r.tolerance = v[1];
         more(2);
       } else if (Read_Reals(args, one, &why)) {
         (cw ? r.lambda : r.dtt1) = one[0];
         r.tolerance = cw ? 0.3f : 20.0f;
-        note(key, "it gives no tolerance", cw ? "0.3" : "20.0");
+        note(key, "it gives no tolerance (" + why_two + ")", cw ? "0.3" : "20.0");
       } else {
         return fail(cw ? " => Error reading the CWTOL values"
                        : " => Error reading the TOFTOL values");
@@ -381,7 +384,7 @@ int Read_Sat_Lines(const std::vector<std::string>& lines, const std::string& nam
           notes.push_back(text);
         }
       }
-      if (!Convert_List(r, screen)) return 1;
+      if (!Convert_List(r, screen, trimmed_name, i + 2)) return 1;
       r.list_given = true;
     } else if (key == "K_RANGE") {
       std::vector<float> v(6);

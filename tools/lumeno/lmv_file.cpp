@@ -119,26 +119,42 @@ struct Reading {
   bool Refuse(const std::string& keyword, const std::string& why) {
     return Fail("Line " + std::to_string(next) + ", " + keyword + ": " + why);
   }
+  // A line of the keyword whose values the line does not give (why): what is taken instead,
+  // said.
+  void Note(const std::string& keyword, const std::string& line, const std::string& why, const std::string& taken) {
+    if (why.empty()) return;
+    m.Notes.push_back("Line " + std::to_string(next) + " (" + ftext::Visible(Left_Adjusted(line)).substr(0, 80) + "), " +
+                      keyword + ": " + why + ": " + taken);
+  }
 };
 
-// n reals from the start of a value text; false unless all n read. A word among the n that
-// is no number refuses the file (the Reading's error) when the line begins with keyword or
-// the word stands as a number; one further number after the n, as when a comma parts 1,5,
-// refuses it too on a line of the keyword. Fewer words than n, or a plain word met after a
-// keyword inside a text, leave the line unread as before.
+// n reals from the start of a value text, read list-directed (blanks or commas between
+// them, r*v for r of them); false unless all n read. A value that is no number refuses the
+// file (the Reading's error) when the line begins with keyword or the value stands as a
+// number; one further number after the n, as when a comma parts 1,5, refuses it too on a
+// line of the keyword. A value the line does not give (fewer than n, a null, a slash before
+// the n-th) leaves the line unread, and why, when given, says which on a line of the
+// keyword; a plain word met after a keyword inside a text leaves it unread too.
 template <std::size_t N>
-bool Reals(Reading& r, const char* keyword, const std::string& t, std::array<float, N>& out) {
-  auto w = Words(t, N + 1);
+bool Reals(Reading& r, const char* keyword, const std::string& t, std::array<float, N>& out, std::string* why = nullptr) {
   const bool own_line = r.first_word == keyword;
   std::array<float, N> v{};
-  for (std::size_t i = 0; i < N && i < w.size(); ++i)
-    if (!Real(w[i], v[i])) {
-      if (own_line || Number_Like(w[i]))
-        r.Refuse(keyword, Not_A_Real(w[i]));
+  const fortio::List_Words_Type w = fortio::List_Words(t, N + 1);
+  for (std::size_t i = 0; i < N && i < w.words.size(); ++i)
+    if (!w.words[i].empty() && !Real(w.words[i], v[i])) {
+      if (own_line || Number_Like(w.words[i]))
+        r.Refuse(keyword, Not_A_Real(w.words[i]));
       return false;
     }
-  if (w.size() < N) return false;
-  if (own_line && w.size() > N && Number_Like(w[N]))
+  fortio::String_Source src(t);
+  src.As_File();
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v), given);
+  if (!st.ok() || given.First_Missing() < N) {
+    if (why && own_line) *why = st.ok() ? fortio::No_Value_Why(given, given.First_Missing()) : fortio::List_Failure_Why(st);
+    return false;
+  }
+  if (own_line && w.words.size() > N && Number_Like(w.words[N]))
     return r.Refuse(keyword, "one value more than its " + std::to_string(N) + ": " + ftext::Visible(Left_Adjusted(t)).substr(0, 80));
   out = v;
   return true;
@@ -346,6 +362,20 @@ bool Read_Atom_Words(Reading& r, const char* keyword, const std::string& value, 
 bool Read_Line(Reading& r, const std::string& raw) {
   std::string line = Left_Adjusted(raw.substr(0, 256));
   if (line.empty() || line[0] == '!' || line[0] == '#') return true;
+  // A NUL byte is no character of a text: a keyword beside it would be read with what
+  // follows it as one word, or take it into a label, and its values passed over. A line of
+  // another kind of bytes (no keyword in it) is passed over as any line that holds none.
+  if (line.find('\0') != std::string::npos) {
+    static const char* const keywords[] = {"CELL", "SPACEG", "SPGR",    "GENR", "SYMM",   "BOX",   "ATOM",  "BOND",
+                                           "CONN", "POLY",   "COLOR",   "RADIUS", "SKP",  "KVECT", "MSYM",  "LATTICE",
+                                           "VIEW", "ROTXYZ", "ROTAX",   "SPHER", "SCALE", "BKG",   "MAG_STRUCTURE"};
+    std::string probe = ftext::Upper(line);
+    std::replace(probe.begin(), probe.end(), '\0', ' ');
+    for (const char* k : keywords)
+      if (probe.find(k) != std::string::npos)
+        return r.Fail("Line " + std::to_string(r.next) + " holds a NUL byte at its column " +
+                      std::to_string(raw.find('\0') + 1) + ": '" + ftext::Visible(line).substr(0, 80) + "'");
+  }
   std::string up = ftext::Upper(line);
   r.first_word = First_Word(up);
   auto at = [&](const char* k) { return up.find(k); };
@@ -431,19 +461,24 @@ bool Read_Line(Reading& r, const std::string& raw) {
   // keeps the background it has.
   if (has("BOX")) {
     std::array<float, 6> b{};
-    if (Reals(r, "BOX", After(line, at("BOX"), 3), b))
+    std::string why;
+    if (Reals(r, "BOX", After(line, at("BOX"), 3), b, &why)) {
       r.m.Box = b;
-    else
+    } else {
       r.m.Box = {-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f};
+      r.Note("BOX", line, why, "the box -0.15 to 1.15 along each axis is taken");
+    }
   }
   if (has("CELL")) {
     std::array<float, 6> c{};
-    if (Reals(r, "CELL", Blanked(After(line, at("CELL"), 4)), c)) {
+    std::string why;
+    if (Reals(r, "CELL", Blanked(After(line, at("CELL"), 4)), c, &why)) {
       r.m.Cell = c;
       r.m.Cell_Hidden = hidden;
       r.m.Cell_Multiple = has("MULTIPLE");
     } else {
       r.m.Cell = {10, 10, 10, 90, 90, 90};
+      r.Note("CELL", line, why, "the cell 10 10 10 90 90 90 is taken");
     }
     r.m.Has_Cell = true;
   }

@@ -91,6 +91,10 @@ struct Lmv_Model {
   std::vector<std::string> Mag_Symm;                   // operator texts
   std::vector<std::vector<std::string>> Mag_Msym;      // sets per operator
   std::vector<Lmv_Mag_Atom> Mag_Atoms;
+  // Lines whose values the file does not give, and what the reading took instead ("Line 3
+  // (CELL 4.59 4.59 2.96 90 90), CELL: it ends before value 6: the cell 10 10 10 90 90 90
+  // is taken"), for the viewer to say.
+  std::vector<std::string> Notes;
 };
 
 // Reads a structure file into model. False when the file cannot be opened or breaks a

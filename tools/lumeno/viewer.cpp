@@ -852,6 +852,12 @@ bool Open_Structure_File(const std::string& file, bool take_view, bool interacti
     return false;
   }
   if (interactive && !Scene().Warning.empty()) Message(" " + Scene().Warning, Icon_Information);
+  // The lines whose values the file does not give, and what was taken instead.
+  if (interactive && !model.Notes.empty()) {
+    std::string said;
+    for (const std::string& n : model.Notes) said += (said.empty() ? " " : "\n ") + n + " (" + file + ")";
+    Message(said, Icon_Information);
+  }
   if (take_view) {
     Viewer().View_Quaternion = model.View;
     View().View_Matrix = Quaternion_To_Matrix(model.View);

@@ -47,12 +47,14 @@ std::string After_Keyword(const std::string& line) {
   return ftext::Adjustl(std::string_view(line).substr(b));
 }
 
-// Reals read list-directed from text; false when fewer than n can be read.
-bool Read_Reals(std::string_view text, std::vector<float>& v, int n) {
+// Reals read list-directed from text; false when fewer than n can be read, or a null or a
+// slash leaves one without a value (why, when given, says which).
+bool Read_Reals(std::string_view text, std::vector<float>& v, int n, std::string* why = nullptr) {
   v.assign(static_cast<std::size_t>(n), 0.f);
   if (n == 0) return true;
   fortio::String_Source src(text);
-  const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v));
+  const fortio::Status st = fortio::Read_List_Each_Records(src, std::span<float>(v));
+  if (!st.ok() && why) *why = fortio::List_Failure_Why(st);
   if (!st.ok()) return false;
   for (float x : v)
     if (!std::isfinite(x)) return false;
@@ -168,8 +170,9 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
   const std::string& line = lines[li];
   const std::string rest = After_Keyword(line);
   std::vector<float> k;
-  if (!Read_Reals(rest, k, 3))
-    Fatal_Stop(" => Error reading the three components of the propagation vector in: " + ftext::Trimmed(line));
+  if (std::string why; !Read_Reals(rest, k, 3, &why))
+    Fatal_Stop(" => Error reading the three components of the propagation vector in line " + std::to_string(li + 1) + " of " +
+               ftext::Trimmed(a.Input_File) + ": " + ftext::Trimmed(line) + (why.empty() ? "" : " (" + why + ")"));
   // The label after the three components is no number: a number more (a decimal comma) is said.
   if (const std::size_t held = fortio::Count_List_Numbers(rest); held > 3)
     Both(" => " + fortio::Extra_Values_Note(ftext::Trimmed(a.Input_File), static_cast<long long>(li) + 1, held, 3,

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "lib/cell/cell_conversions.h"
 #include "lib/cell/cell_io.h"
@@ -101,13 +103,22 @@ bool Int_Of(const std::string& w, int& v) {
   v = static_cast<int>(x);
   return true;
 }
-// The first n numbers of the arguments; false when one is missing or unreadable.
+// Why the last read of Reals failed ("it ends before value 3", "value 1 is a null"), for the
+// note of the default that the line then takes.
+std::string& Reals_Why() {
+  static std::string why;
+  return why;
+}
+
+// The first n numbers of the arguments, read list-directed (blanks or commas between them,
+// r*v for r of them); false when one is missing or unreadable, or a null or a slash leaves
+// one without a value.
 bool Reals(const std::string& args, int n, float* out) {
-  const auto w = Words(args);
-  if (static_cast<int>(w.size()) < n) return false;
-  for (int i = 0; i < n; ++i)
-    if (!Real_Of(w[static_cast<std::size_t>(i)], out[i])) return false;
-  return true;
+  fortio::String_Source src(args);
+  src.As_File();
+  const fortio::Status st = fortio::Read_List_Each_Records(src, std::span<float>(out, static_cast<std::size_t>(n)));
+  Reals_Why() = st.ok() ? std::string() : fortio::List_Failure_Why(st);
+  return st.ok();
 }
 
 // Values with standard deviations; a failure ends the run with the string module's message.
@@ -148,8 +159,10 @@ void Both(const std::string& text) {
 // screen and in the listing, naming the file, the line and the value taken.
 void Default_Taken(const std::string& name, int line, const Keyword_Line& k, const std::string& taken) {
   const bool blank = Cut_Comment(k.Args).find_first_not_of(' ') == std::string::npos;
+  const std::string why = std::exchange(Reals_Why(), std::string());
   Both(" => Line " + std::to_string(line) + " of " + name + " (" + ftext::Trimmed_Both_Tabs(Fit(k.Line, kWork_Len)) +
-       (blank ? ") gives no value: " : ") does not read: ") + taken + " is taken");
+       (blank ? ") gives no value: " : ") does not read: ") + taken + " is taken" +
+       (blank || why.empty() ? std::string() : " (" + why + ")"));
 }
 
 bool Refuse(const std::string& message) {
@@ -621,6 +634,16 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
     return;
   }
   const int nlines = Input_Lines.Nlines;
+  // A NUL byte is no character of a text: inside a keyword it hides the line, inside a
+  // value it makes it no number, inside a name it cuts the name of a file.
+  for (int l = 1; l <= nlines; ++l) {
+    const std::string& text = Input_Lines.Line[static_cast<std::size_t>(l - 1)];
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+      ok = Refuse(" => Line " + std::to_string(l) + " of " + name + " holds a NUL byte at its column " + std::to_string(nul + 1) +
+                  ": '" + ftext::Visible(ftext::Trimmed_Both_Tabs(text)).substr(0, 80) + "'");
+      return;
+    }
+  }
   Pattern_Start.fill(nlines);
   Phase_Start.fill(nlines);
   Pattern_Start[0] = Phase_Start[0] = 1;

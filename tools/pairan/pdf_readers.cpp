@@ -29,21 +29,13 @@ std::vector<std::string> Read_Lines(const std::string& file, bool& opened) {
 
 bool Blank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-// The words of a line, parted by blanks, tabs or commas: the numbers of a line are read
-// list-directed, so that "1.5,0.2,0.01" is three values and a decimal comma two.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> w;
-  std::size_t a = 0;
-  while ((a = line.find_first_not_of(" \t,", a)) != std::string_view::npos) {
-    const std::size_t e = std::min(line.find_first_of(" \t,", a), line.size());
-    w.push_back(line.substr(a, e - a));
-    a = e;
-  }
-  return w;
-}
+// The values of a line as a list-directed read takes them (blanks, tabs or commas between
+// them, r*v for r of them, a null an empty word, up to a slash): "1.5,0.2,0.01" is three
+// values and a decimal comma two.
+std::vector<std::string> Words(std::string_view line) { return fortio::List_Words(line, 64).words; }
 
 // Whether a word begins as a number does (a digit, a sign or a point first).
-bool Begins_As_Number(std::string_view w) {
+bool Word_Begins_As_Number(std::string_view w) {
   const char c = w.empty() ? ' ' : w[0];
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
@@ -56,9 +48,10 @@ bool Begins_As_Number(std::string_view w) {
 // (a value the row's columns have no place for).
 constexpr int kNot_A_Number = -1, kNot_Finite = -2, kMore_Values = -3;
 int Leading_Numbers(const std::string& line, int n, float* v, bool more_refused = false) {
-  const std::vector<std::string_view> w = Words(line);
+  const std::vector<std::string> w = Words(line);
   int k = 0;
   for (; k < n && k < static_cast<int>(w.size()); ++k) {
+    if (w[static_cast<std::size_t>(k)].empty()) return kNot_A_Number;   // a null: no value to keep
     double x = 0.0;
     switch (fortio::Read_Real_Token(w[static_cast<std::size_t>(k)], true, x)) {
       case fortio::Number_Verdict::Number: v[k] = static_cast<float>(x); break;
@@ -66,7 +59,7 @@ int Leading_Numbers(const std::string& line, int n, float* v, bool more_refused 
       default: return kNot_Finite;
     }
   }
-  if (more_refused && k == n && static_cast<int>(w.size()) > n && Begins_As_Number(w[static_cast<std::size_t>(n)]))
+  if (more_refused && k == n && static_cast<int>(w.size()) > n && Word_Begins_As_Number(w[static_cast<std::size_t>(n)]))
     return kMore_Values;
   return k;
 }
@@ -79,10 +72,15 @@ bool Not_Finite_Word(std::string_view word) {
   return verdict == fortio::Number_Verdict::Not_Finite || verdict == fortio::Number_Verdict::Too_Large;
 }
 
-// The first word of a damaged line of data that is no number, as the refusal names it
-// (" ('1.2.3' is no number)"); empty when every word of the line reads.
-std::string Word_Refused(const std::string& line) {
-  for (std::string_view w : Words(line)) {
+// What a damaged line of data lacks, as the refusal names it: its first word that is no number
+// (" ('1.2.3' is no number)"), a null or the end of its values before the n values of a point
+// (" (value 2 is a null)", " (it ends before value 2)"); empty when it holds them.
+std::string Word_Refused(const std::string& line, int n) {
+  const fortio::List_Words_Type list = fortio::List_Words(line, 64);
+  int k = 0;
+  for (const std::string& w : list.words) {
+    ++k;
+    if (w.empty()) return " (value " + std::to_string(k) + " is a null)";
     double v = 0.0;
     const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w, true, v);
     if (verdict == fortio::Number_Verdict::Number) continue;
@@ -90,6 +88,9 @@ std::string Word_Refused(const std::string& line) {
     if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
     return " ('" + shown + "' " + std::string(fortio::Number_Verdict_Text(verdict)) + ")";
   }
+  if (k < n)
+    return list.slash ? " (a slash ends the values before value " + std::to_string(k + 1) + ")"
+                      : " (it ends before value " + std::to_string(k + 1) + ")";
   return {};
 }
 
@@ -116,8 +117,8 @@ bool Not_Finite_Point(const std::vector<std::string>& lines, std::size_t at, con
 // The words of a line that stand as numbers, from its first up to a text after them.
 int Number_Words(const std::string& line) {
   int n = 0;
-  for (std::string_view w : Words(line)) {
-    if (!Begins_As_Number(w) && !Not_Finite_Word(w)) break;
+  for (const std::string& w : Words(line)) {
+    if (!Word_Begins_As_Number(w) && !Not_Finite_Word(w)) break;
     ++n;
   }
   return n;
@@ -127,17 +128,18 @@ int Number_Words(const std::string& line) {
 bool Numbers(const std::string& line, int n, float* v) { return Leading_Numbers(line, n, v) == n; }
 
 // Whether a line that gives no point begins as a number does (a digit, a sign or a point
-// first, or a value that is no finite number): a damaged line of data, not a closing text.
+// first, a value that is no finite number, or a null where a number stands): a damaged line
+// of data, not a closing text.
 bool Begins_As_Number(const std::string& line) {
-  const std::vector<std::string_view> w = Words(line);
-  return !w.empty() && (Begins_As_Number(w[0]) || Not_Finite_Word(w[0]));
+  const std::vector<std::string> w = Words(line);
+  return !w.empty() && (w[0].empty() || Word_Begins_As_Number(w[0]) || Not_Finite_Word(w[0]));
 }
 
 // A line of data that gives no point: the data end there when it is a text after the last
 // of them (nothing after it begins as a number), else the file is refused, naming the line:
 // the points after it, or the point it damages, would be lost.
 bool Ends_The_Data(const std::vector<std::string>& lines, std::size_t at, const std::string& name,
-                   const char* point, std::string* message) {
+                   const char* point, std::string* message, int values) {
   bool data_after = Begins_As_Number(lines[at]);
   for (std::size_t k = at + 1; k < lines.size() && !data_after; ++k) data_after = Begins_As_Number(lines[k]);
   if (!data_after) return true;
@@ -145,7 +147,7 @@ bool Ends_The_Data(const std::vector<std::string>& lines, std::size_t at, const 
     std::string text = ftext::Visible(ftext::Trimmed_Both(lines[at]));
     if (text.size() > 60) text = text.substr(0, 60) + "...";
     *message = "Line " + std::to_string(at + 1) + " of the file " + name + " cannot be read as a point " + point +
-               ": '" + text + "'" + Word_Refused(lines[at]);
+               ": '" + text + "'" + Word_Refused(lines[at], values);
   }
   return false;
 }
@@ -219,7 +221,7 @@ void Read_PDFgui_Data(PDF_Pattern& pat, float rlow, float rhigh, bool& ok, std::
     float v[4];
     if (!Numbers(l, four ? 4 : 2, v)) {
       if (Not_Finite_Point(lines, at, name, four ? 4 : 2, message)) return;
-      if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message)) break;
+      if (Ends_The_Data(lines, at, name, four ? "(r, G, dr, dG)" : "(r, G)", message, four ? 4 : 2)) break;
       return;
     }
     // The columns of the file are those of its first point (a file of r, G and sigma read
@@ -288,7 +290,7 @@ void Read_XYSigma_Data(PDF_Pattern& pat, bool& ok, std::string* message) {
     if (passed_over(l)) continue;
     if (!Numbers(lines[l], columns, v)) {
       if (Not_Finite_Point(lines, l, name, columns, message)) return;
-      if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message)) break;
+      if (Ends_The_Data(lines, l, name, three ? "(r, G, sigma)" : "(r, G)", message, columns)) break;
       return;
     }
     if (Not_Finite_Point(lines, l, name, width, message, true)) return;
@@ -357,8 +359,8 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   }
   // The columns are the fields of the first row (blanks or tabs between them) up to a text
   // after its numbers.
-  for (const std::string_view w : Words(lines[body[0]])) {
-    if (!Begins_As_Number(w) && !Not_Finite_Word(w)) break;
+  for (const std::string& w : Words(lines[body[0]])) {
+    if (!Word_Begins_As_Number(w) && !Not_Finite_Word(w)) break;
     ++columns;
   }
   columns = std::max(columns, 1);
@@ -369,6 +371,8 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
   // file is refused, naming the line.
   const int need = std::min(columns, 2);
   std::vector<float> v(static_cast<std::size_t>(columns));
+  constexpr int kShort_Rows_Told = 5;
+  int short_rows = 0;
   for (const std::size_t k : body) {
     const int got = Leading_Numbers(lines[k], columns, v.data(), true);
     if (got < need) {
@@ -377,15 +381,28 @@ void Read_Column_File(const std::string& file, std::vector<std::vector<float>>& 
         columns = 0;
         return;
       }
-      if (Ends_The_Data(lines, k, file, point, message)) break;
+      if (Ends_The_Data(lines, k, file, point, message, need)) break;
       data.clear();
       columns = 0;
       return;
     }
+    // The values a short row lacks repeat its last, as the reader has always taken them:
+    // said (the first rows so taken, then how many more).
+    if (got < columns && ++short_rows <= kShort_Rows_Told)
+      units::Write_Record(units::STDOUT_UNIT, " => Line " + std::to_string(k + 1) + " of the file " + file + " holds " +
+                                                  std::to_string(got) + (got == 1 ? " value" : " values") + " where the file has " +
+                                                  std::to_string(columns) + " columns: " +
+                                                  (got + 1 == columns ? "value " + std::to_string(columns)
+                                                                      : "values " + std::to_string(got + 1) + " to " +
+                                                                            std::to_string(columns)) +
+                                                  " repeat its last value");
     for (int j = got; j < columns; ++j) v[static_cast<std::size_t>(j)] = v[static_cast<std::size_t>(got - 1)];
     data.push_back(v);
     if (row_lines) row_lines->push_back(static_cast<int>(k) + 1);
   }
+  if (short_rows > kShort_Rows_Told)
+    units::Write_Record(units::STDOUT_UNIT, " => " + std::to_string(short_rows - kShort_Rows_Told) + " more rows of " + file +
+                                                " hold fewer values than its columns, and repeat their last value");
   rows = static_cast<int>(data.size());
   if (rows == 0) {
     units::Write_Record(units::STDOUT_UNIT, "");

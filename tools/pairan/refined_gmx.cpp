@@ -1,6 +1,9 @@
 #include "tools/pairan/refined_gmx.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,19 +32,28 @@ std::string Key(const std::string& work) {
   const std::size_t b = work.find(' ');
   return b == std::string::npos ? work : work.substr(0, b);
 }
+// The refined file is the model the run used: a value written alone has the digits that read
+// back as it (1/48 is 0.020833334, not 0.02083), a value with its deviation is value(sigma).
 std::string Sigma_Text(float v, float s) {
   std::string t;
-  gemlat::Format_Value_Sigma(v, s, t);
+  gemlat::Format_Value_Sigma_Exact(v, s, t);
   return ftext::Trimmed_Both_Tabs(t);
 }
-// A number in full: the shortest text that reads back as the same single-precision value.
-std::string Full(float v) {
-  char buf[32];
-  for (int p = 1; p <= 9; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*g", p, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
+// A value in its fixed field (F12.5, "(2F12.5)" ...), each one that the field's decimals do not
+// give back in its shortest form, right-aligned in the field's width or led by a blank.
+std::string Fields(const std::string& fmt, std::initializer_list<float> values, int width = 12) {
+  std::string out;
+  for (float v : values) {
+    const std::string field = fortio::Format("(" + fmt + ")", v);
+    if (std::strtof(field.c_str(), nullptr) == v || !std::isfinite(v)) {
+      out += field;
+      continue;
+    }
+    const std::string exact = gemlat::Shortest_Real_Text(v);
+    out += exact.size() < static_cast<std::size_t>(width) ? std::string(static_cast<std::size_t>(width) - exact.size(), ' ') + exact
+                                                          : " " + exact;
   }
-  return buf;
+  return out;
 }
 
 }  // namespace
@@ -114,12 +126,13 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
       else if (k == "SCALE_FACTOR" || k == "DAMP" || k == "BROAD") {
         const float v = k == "SCALE_FACTOR" ? p.Scale : k == "DAMP" ? p.QDamp : p.QBroad;
         const float s = k == "SCALE_FACTOR" ? p.Scale_Sigma : k == "DAMP" ? p.QDamp_Sigma : p.QBroad_Sigma;
-        line(No_Write_Sigma ? k + " " + fortio::Format("(F12.5)", v) : k + "   " + Sigma_Text(v, s));
+        line(No_Write_Sigma ? k + " " + Fields("F12.5", {v}) : k + "   " + Sigma_Text(v, s));
       } else if (k == "QMAX") {
-        line(k + fortio::Format("(F12.6)", p.QMax));
+        line(k + Fields("F12.6", {p.QMax}));
       } else if (k == "PDF_RANGE") {
         // In full: a step of 0.005 written with two decimals would come back as 0.00 or 0.01.
-        line(k + "  " + Full(p.RMin) + "  " + Full(p.DR) + "  " + Full(p.RMax));
+        line(k + "  " + gemlat::Shortest_Real_Text(p.RMin) + "  " + gemlat::Shortest_Real_Text(p.DR) + "  " +
+             gemlat::Shortest_Real_Text(p.RMax));
       } else if (k == "JOBTYPE" || k == "PDFGETFILE" || k == "PDFFORMAT" || k == "PATT_NOACTIVE") {
         line(ftext::Trim_Line(raw));
       } else if (k == "GVARY" || k == "GFIX") {
@@ -145,16 +158,16 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
       }
       cell.Lengths_Std = {};
       cell.Angles_Std = {};
-      line(fortio::Format("(A,I2.2,A,F12.5)", std::string("PHASE_"), k + 1, std::string("  "), ph.Concentration));
+      line(fortio::Format("(A,I2.2,A)", std::string("PHASE_"), k + 1, std::string("  ")) + Fields("F12.5", {ph.Concentration}));
     } else {
       line(fortio::Format("(A,I2.2,A)", std::string("PHASE_"), k + 1, std::string("  ")) +
            Sigma_Text(ph.Concentration, ph.Conc_Sigma));
     }
     // The structure as the library's writer puts it.
     for (const std::string& h : gemlat::io_detail::Gmx_Header_Lines(cell, Space_Groups[static_cast<std::size_t>(k)],
-                                                                    ftext::Trimmed_Both_Tabs(ph.Title)))
+                                                                    ftext::Trimmed_Both_Tabs(ph.Title), true))
       line(ftext::Trim_Line(h));
-    for (const std::string& a : gemlat::io_detail::Gmx_Atom_Lines(atoms.Atoms, atoms.N_Atoms, nullptr))
+    for (const std::string& a : gemlat::io_detail::Gmx_Atom_Lines(atoms.Atoms, atoms.N_Atoms, nullptr, true))
       line(ftext::Trim_Line(a));
     const int first = Phase_Start[static_cast<std::size_t>(k)];
     const int last = k + 1 < NPhase ? Phase_Start[static_cast<std::size_t>(k + 1)] : nlines;
@@ -165,18 +178,18 @@ std::string Refined_GMX_Text(std::optional<float> chi2) {
       if (w.empty() || w[0] == '!' || w[0] == '#' || w.rfind("PHASE_", 0) == 0 || w.rfind("PATTERN_", 0) == 0) continue;
       const std::string key = Key(w);
       if (key == "DELTAS") {
-        line(No_Write_Sigma ? key + " " + fortio::Format("(2F12.5)", ph.Delta1, ph.Delta2)
+        line(No_Write_Sigma ? key + " " + Fields("F12.5", {ph.Delta1, ph.Delta2})
                             : key + "  " + Sigma_Text(ph.Delta1, ph.Delta1_Sigma) + "  " + Sigma_Text(ph.Delta2, ph.Delta2_Sigma));
       } else if (key == "SPSIZE" || key == "SPHSIZE") {
-        line(No_Write_Sigma ? key + " " + fortio::Format("(I5,F12.5)", ph.NSize, ph.Diameter)
+        line(No_Write_Sigma ? key + " " + fortio::Format("(I5)", ph.NSize) + Fields("F12.5", {ph.Diameter})
                             : key + fortio::Format("(I5)", ph.NSize) + "  " + Sigma_Text(ph.Diameter, ph.Diameter_Sigma));
       } else if (key == "SHARPF") {
-        line(No_Write_Sigma ? key + " " + fortio::Format("(F12.5)", ph.Sharp_Factor)
+        line(No_Write_Sigma ? key + " " + Fields("F12.5", {ph.Sharp_Factor})
                             : key + " " + Sigma_Text(ph.Sharp_Factor, ph.Sharp_Sigma));
       } else if (key == "CHEM_FORM") {
         line(key + "  " + ftext::Trimmed_Both_Tabs(ph.Formula));
       } else if (key == "DNS") {
-        line(key + "  " + fortio::Format("(F12.6)", ph.Mass_Density));
+        line(key + "  " + Fields("F12.6", {ph.Mass_Density}));
       } else if (key == "MODEL_SHARPF" || key == "SUPCEL" || key == "PAIRFILE" || key == "SRATIO" || key == "RCUT" ||
                  key == "RESTR_FILE" || key == "NOREST_ANGL" || key == "NOREST_DIST" || key == "VARY" || key == "FIX" ||
                  key == "EQUAL" || key == "LMV_CMD") {

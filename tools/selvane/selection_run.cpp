@@ -1,7 +1,9 @@
 #include "tools/selvane/selection_run.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <cctype>
 #include <cmath>
@@ -52,6 +54,13 @@ std::vector<std::string> Split_Lines(const std::string& text) {
 
 // The numbers of the reflection and keyword files follow the readers' rule: a number is
 // what the rule takes, and a value that is none is refused naming its line and its text.
+
+// A value as its shortest decimal text ("3", "0.25").
+std::string Shortest(float x) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
 
 // A text as a refusal quotes it.
 std::string Quoted(const std::string& t) {
@@ -152,7 +161,8 @@ bool Read_Words(const std::vector<std::string>& w, std::initializer_list<int*> i
     if (!To_Real(w[i++], *p, &why)) return false;
   }
   if (w.size() < n || (exact && w.size() > n)) {
-    why = "the line holds " + std::to_string(w.size()) + " values where the layout gives " + std::to_string(n);
+    why = "the line holds " + std::to_string(w.size()) + " values where the layout gives " + std::to_string(n) +
+          (w.size() < n ? ": value " + std::to_string(w.size() + 1) + " is missing" : std::string());
     if (!line.empty()) why += ": " + Quoted(ftext::Trimmed_Both(line));
     return false;
   }
@@ -536,6 +546,7 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     return false;
   }
   int n = 0;
+  bool cell_given = false, lambda_given = false;   // a line of the keyword read: its values to keep
   for (std::string line : lines) {
     ++n;
     if (line.size() > 132) line.resize(132);
@@ -543,20 +554,41 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     std::string key = ftext::Upper(line.substr(0, 4));
     const std::string v5 = line.size() > 4 ? ftext::Trimmed_Both(line.substr(4)) : std::string();
     const std::string v6 = line.size() > 5 ? ftext::Trimmed_Both(line.substr(5)) : std::string();
-    // A value in free format: blanks or commas part the values; one more than the line's
-    // read takes (a decimal comma) is said.
-    auto real = [&](float& out) {
-      std::vector<std::string> w = Tokens(v5, true);
-      std::string why;
-      if (w.empty() || !To_Real(w[0], out, &why)) {
-        message = "Error reading the value of " + key + " at line " + std::to_string(n) + " of " +
-                  ftext::Trimmed_Both(s.input_file) + (why.empty() ? std::string() : ": " + why);
+    // The values of a keyword, list-directed (blanks or commas between them, r*v for r of
+    // them); one more than the line's read takes (a decimal comma) is said. A value the line
+    // does not give (a null, one after a slash) keeps what the setting holds, and is said,
+    // where the setting has a value (its default, or an earlier line's: held); where it has
+    // none the line is refused, as a line that cannot be read.
+    const std::string file = ftext::Trimmed_Both(s.input_file);
+    auto values = [&](const std::string& text, fortio::Targets& t, std::size_t count, bool held,
+                      const std::function<std::string(std::size_t)>& kept) {
+      fortio::String_Source src(text);
+      src.As_File();
+      fortio::List_Rest rest;
+      fortio::List_Given given;
+      const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
+      const std::string at = "line " + std::to_string(n) + " of " + file;
+      std::string why = st.ok() ? std::string() : fortio::List_Failure_Why(st);
+      const std::size_t k = given.First_Missing();
+      if (why.empty() && k < count && !held) why = fortio::No_Value_Why(given, k) + ", and it has no value to keep";
+      if (!why.empty()) {
+        message = "Error reading the value of " + key + " at " + at + ": " + why;
         return false;
       }
-      const std::size_t held = fortio::Count_List_Numbers(v5);
-      if (notes && held > 1)
-        notes->push_back(" => " + fortio::Extra_Values_Note(ftext::Trimmed_Both(s.input_file), n, held, 1,
-                                                             fortio::Has_Digit_Comma(v5)));
+      for (std::size_t j = 0; notes && j < count; ++j)
+        if (!given.given[j])
+          notes->push_back(" => " + at + " (" + ftext::Visible(ftext::Trimmed_Both(line)) + "): " +
+                           fortio::No_Value_Why(given, j) + ": it keeps " + kept(j));
+      const std::size_t held_values = fortio::Count_List_Numbers(text);
+      if (notes && held_values > count)
+        notes->push_back(" => " + fortio::Extra_Values_Note(file, n, held_values, count, fortio::Has_Digit_Comma(text)));
+      return true;
+    };
+    auto real = [&](float& out, bool held = true) {
+      float x = out;
+      fortio::Targets t(x);
+      if (!values(v5, t, 1, held, [&](std::size_t) { return Shortest(out); })) return false;
+      out = x;
       return true;
     };
     if (key == "TITL") s.title = v6.substr(0, std::min<size_t>(80, v6.size()));
@@ -565,33 +597,30 @@ bool Read_Selection_Input(Selection_Settings& s, std::string& message, bool& not
     else if (key == "CENT") s.cent = v5.empty() ? ' ' : v5[0];
     else if (key == "THRE") { if (!real(s.threshold)) return false; }
     else if (key == "NSIG") { if (!real(s.nsigma)) return false; }
-    else if (key == "LAMB" || key == "WAVE") { if (!real(s.lambda)) return false; }
+    else if (key == "LAMB" || key == "WAVE") {
+      if (!real(s.lambda, lambda_given)) return false;
+      lambda_given = true;
+    }
     else if (key == "ANGM") { if (!real(s.max_angle)) return false; }
     else if (key == "DFWH") { if (!real(s.dfwhm)) return false; }
     else if (key == "POWD") s.powder = true;
     else if (key == "HKL_") {
-      std::vector<std::string> w = Tokens(v6);
-      int f = 0;
-      std::string why;
-      if (w.empty() || !To_Int(w[0], f, &why)) {
-        message = "Error reading the value of HKL_ at line " + std::to_string(n) + " of " +
-                  ftext::Trimmed_Both(s.input_file) + (why.empty() ? std::string() : ": " + why);
-        return false;
-      }
+      int f = s.hkl_format;
+      fortio::Targets t(f);
+      if (!values(v6, t, 1, true, [&](std::size_t) { return std::to_string(s.hkl_format); })) return false;
       s.hkl_format = f;
     } else if (key == "CELL") {
-      std::vector<std::string> w = Tokens(v5);
-      float x[6];
-      std::string why;
-      bool ok = true;
-      for (std::size_t i = 0; ok && i < 6 && i < w.size(); ++i) ok = To_Real(w[i], x[i], &why);
-      if (!ok || w.size() < 6) {
-        message = "Error reading the value of CELL at line " + std::to_string(n) + " of " +
-                  ftext::Trimmed_Both(s.input_file) + (why.empty() ? std::string() : ": " + why);
-        return false;
-      }
+      float x[6] = {s.cell[0], s.cell[1], s.cell[2], s.angles[0], s.angles[1], s.angles[2]};
+      fortio::Targets t;
+      t.Add(x);
+      if (!values(v5, t, 6, cell_given, [&](std::size_t j) { return Shortest(x[j]); })) return false;
       for (int i = 0; i < 3; ++i) { s.cell[i] = x[i]; s.angles[i] = x[3 + i]; }
+      cell_given = true;
     }
+  }
+  if (n == 0) {
+    message = "The settings file " + ftext::Trimmed_Both(s.input_file) + " is empty";
+    return false;
   }
   if (s.crys_sys == ' ' || s.crys_sys == '\0') {
     notice = true;

@@ -31,6 +31,23 @@ bool Read_Line(const std::string& line, const std::string& layout, fortio::Targe
   return st.ok();
 }
 
+// The lines of a file from one of them on, as the records of a read; Taken() counts those
+// the read took.
+class Line_Records : public fortio::Record_Source {
+ public:
+  Line_Records(const std::vector<std::string>& lines, std::size_t from) : lines_(lines), next_(from) {}
+  bool Next(std::string& record) override {
+    if (next_ >= lines_.size()) return false;
+    record = lines_[next_++];
+    return true;
+  }
+  std::size_t Taken() const { return next_; }
+
+ private:
+  const std::vector<std::string>& lines_;
+  std::size_t next_;
+};
+
 // The columns a layout of numeric fields spans; all of a line for any other layout.
 std::size_t Layout_Columns(const std::string& layout) {
   int columns = 0;
@@ -41,19 +58,15 @@ std::size_t Layout_Columns(const std::string& layout) {
   return spans ? static_cast<std::size_t>(columns) : std::string_view::npos;
 }
 
-// Free-format numbers of one line (blanks and tabs between them, each a number by the rule);
-// false when fewer than n are read.
+// Free-format numbers of one line, read list-directed (blanks or commas between them, each a
+// number by the rule); false when fewer than n are read, or a null or a slash leaves one
+// without a value.
 bool Read_Free(const std::string& line, int n, double* v) {
-  std::string t = line;
-  for (char& c : t)
-    if (c == '\t' || c == '\r') c = ' ';
-  std::istringstream in(t);
-  std::string item;
-  for (int i = 0; i < n; ++i) {
-    if (!(in >> item)) return false;
-    if (!Free_Number(item, v[i])) return false;
-  }
-  return true;
+  std::vector<fortio::Target> t;
+  for (int i = 0; i < n; ++i) t.emplace_back(v[i]);
+  fortio::String_Source src(line);
+  src.As_File();
+  return fortio::Read_List_Each_Records(src, t).ok();
 }
 
 bool Finite(std::initializer_list<float> v) {
@@ -146,7 +159,16 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
     double w = 0;
     if (!next(line) || !next(line)) return 0;
     layout = ftext::Trim_Line(ftext::Left_Line(line));
-    if (!next(line) || !Read_Free(line, 1, &w)) return 0;
+    // The second line is the format of the reflection lines, the third gives the wavelength:
+    // a file that does not hold them (another kind of file) is named at the line.
+    if (std::string why; !fortio::Check_Format(layout, &why)) {
+      stopped_at(2, "it is no format of the reflection lines, such as (3i4,2f14.4,i5,4f8.2) (" + why.substr(0, why.find('\n')) + ")");
+      return 0;
+    }
+    if (!next(line) || !Read_Free(line, 1, &w)) {
+      if (pos == 3) stopped_at(3, "it gives no wavelength as its first value");
+      return 0;
+    }
     opt.wave = static_cast<float>(w);
   } else if (kind == 5) {
     if (lines.empty()) return 0;
@@ -191,75 +213,66 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
   ex.layout = layout;
   if (kind != 1 && !layout.empty() && !fortio::Check_Format(layout)) return 0;
 
-  // Kind 1: five free-format numbers per reflection over any line breaks.
-  std::vector<double> free_numbers;
-  std::size_t free_pos = 0;
-  std::size_t comma_line = 0, comma_start = 0;   // the first line holding a comma between digits
+  // Kind 1: five free-format numbers per reflection, one list-directed read each: blanks or
+  // commas between the values, r*v for r of them, and the values may run on over the lines.
+  // Each read begins on a new line; a slash ends its values, and a line that holds more
+  // values than the read takes has the rest passed over, and said. A null, or a value after
+  // the slash, keeps the value of its place in the reflection before; the first reflection
+  // has none to keep, and such a line stops the reading.
+  std::vector<std::array<float, 5>> free_reflections;
   if (kind == 1) {
-    // Each line read list-directed: blanks or commas between the values, r*v for r of them,
-    // a slash ending the line's values; a null value keeps the value of its place in the
-    // reflection before.
-    for (std::size_t at = 0; at < lines.size(); ++at) {
-      const std::string& raw = lines[at];
-      ex.last_line = raw;
-      std::string t = raw;
-      for (char& c : t)
-        if (c == '\r') c = ' ';
-      const std::size_t n = fortio::Count_List_Values(t);
-      if (n == 0) continue;
-      std::vector<float> v(n, std::numeric_limits<float>::quiet_NaN());
-      fortio::String_Source src(t);
-      src.As_File();
-      const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v));
+    static constexpr const char* names[5] = {"h", "k", "l", "intensity", "sigma"};
+    const std::string file = ftext::Trim_Line(opt.reflection_file);
+    fortio::Extra_Value_Lines extra(file, [&](const std::string& note) {
+      screen << " => " << note << "\n";
+      opt.notes.push_back(" => " + note);
+    });
+    std::array<float, 5> before{};
+    std::size_t at = 0;   // the next line (0-based)
+    while (at < lines.size()) {
+      Line_Records src(lines, at);
+      std::array<float, 5> v = before;
+      fortio::List_Rest rest;
+      fortio::List_Given given;
+      fortio::Targets t;
+      t.Add(v);
+      const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
+      const std::size_t last = src.Taken() - 1;   // the line the read ended on (0-based)
+      ex.last_line = lines[last];
+      if (st.end_of_file() && given.First_Missing() == 0 && !given.slash) break;   // the end of the file
       if (!st.ok()) {
-        const std::string why(fortio::Refusal_Detail(st));
-        stopped_at(at + 1, why.empty() ? ftext::Trim_Line(st.message) : why);
+        const std::string why = st.end_of_file() ? "the file ends before " + std::string("value ") +
+                                                      std::to_string(st.item) + " (" + names[st.item - 1] + ") of its reflection"
+                                                : fortio::List_Failure_Why(st);
+        stopped_at(last + 1, why);
         break;
       }
-      if (fortio::Has_Digit_Comma(t) && comma_line == 0) {
-        comma_line = at + 1;
-        comma_start = free_numbers.size();
+      const std::size_t k = given.First_Missing();
+      if (k < 5 && free_reflections.empty()) {
+        stopped_at(last + 1, fortio::No_Value_Why(given, k, names[k]) + ", and no reflection before it gives one to keep");
+        break;
       }
-      for (float x : v) {
-        const std::size_t k = free_numbers.size();
-        free_numbers.push_back(x == x ? static_cast<double>(x) : k >= 5 ? free_numbers[k - 5] : 0.0);
-      }
+      if (!rest.rest.empty()) extra.Line(static_cast<long long>(last + 1), rest.record,
+                                          fortio::Count_List_Numbers(rest.record) - fortio::Count_List_Numbers(rest.rest));
+      free_reflections.push_back(v);
+      before = v;
+      at = last + 1;
     }
-    // A decimal comma (1,5) makes two values of one and shifts every value after it to
-    // another place of its reflection: values that make no whole number of reflections stop
-    // the reading at the line of the comma (the reflections before it kept), and a comma
-    // between digits is said in any case.
-    if (comma_line > 0) {
-      const std::string note = " => line " + std::to_string(comma_line) + " of the reflection file holds a comma between " +
-                               "digits: is a decimal comma meant?";
-      screen << note << "\n";
-      opt.notes.push_back(note);
-    }
-    if (ex.stop_line == 0 && free_numbers.size() % 5 != 0) {
-      const std::size_t keep = comma_line > 0 ? comma_start - comma_start % 5 : free_numbers.size() - free_numbers.size() % 5;
-      std::size_t at = comma_line;
-      if (at == 0)
-        for (std::size_t k = lines.size(); k > 0 && at == 0; --k)
-          if (fortio::Count_List_Values(lines[k - 1]) > 0) at = k;
-      stopped_at(at, "the values of the file, " + std::to_string(free_numbers.size()) +
-                         ", make no whole number of reflections of five (h, k, l, intensity, sigma)" +
-                         (comma_line > 0 ? ": is a decimal comma meant?" : ""));
-      free_numbers.resize(keep);
-    }
+    extra.Finish();
   }
 
+  std::size_t free_pos = 0;
   const bool real_kind = kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 8 ||
                          kind == 9;
   for (;;) {
     Reflection r;
     std::array<int, 3> hi{};
     if (kind == 1) {
-      if (free_pos + 5 > free_numbers.size()) break;
-      const double* v = &free_numbers[free_pos];
-      free_pos += 5;
-      r.h = {float(v[0]), float(v[1]), float(v[2])};
-      r.intensity = float(v[3]);
-      r.sigma = float(v[4]);
+      if (free_pos >= free_reflections.size()) break;
+      const std::array<float, 5>& v = free_reflections[free_pos++];
+      r.h = {v[0], v[1], v[2]};
+      r.intensity = v[3];
+      r.sigma = v[4];
     } else {
       std::string line;
       if (!next(line)) break;

@@ -6,6 +6,7 @@
 #include "platform/text/line_text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -27,15 +28,25 @@ void Rotation(const float* axis, float angle_deg, float* m) {
   for (int i = 0; i < 9; ++i) m[i] = static_cast<float>(v[i]);
 }
 
+// A value as its shortest decimal text ("1", "0.25").
+std::string Shortest(float x) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace
 
-bool Read_Reals(const std::string& in, int n, float* out) {
-  // Read list-directed (blanks, commas, repeat counts; a slash ends the values), each value a
-  // number by the rule: "TRANS 1 0 0, 0 1 0, 0 0 1" groups its rows by commas.
+bool Read_Reals(const std::string& in, int n, float* out, std::string* why) {
+  // Read list-directed (blanks, commas, repeat counts), each value a number by the rule:
+  // "TRANS 1 0 0, 0 1 0, 0 0 1" groups its rows by commas. The variables hold no value to
+  // keep: a null, or a slash before the last value, is refused.
   if (n <= 0) return true;
   fortio::String_Source src(in);
   src.As_File();
-  return fortio::Read_List_Records(src, std::span<float>(out, static_cast<std::size_t>(n))).ok();
+  const fortio::Status st = fortio::Read_List_Each_Records(src, std::span<float>(out, static_cast<std::size_t>(n)));
+  if (!st.ok() && why) *why = fortio::List_Failure_Why(st);
+  return st.ok();
 }
 
 bool Free_Number(const std::string& word, double& v, std::string* why) {
@@ -52,10 +63,16 @@ bool Free_Number(const std::string& word, double& v, std::string* why) {
 }
 
 void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Twin_Law& twin,
-                     std::ostream& screen) {
+                     std::ostream& screen, const std::string& file) {
   twin.n_domains = 0;
   twin.complete = false;
-  auto fail = [&](const std::string& msg) { screen << " => Message Error:  => " << msg << "\n"; };
+  std::string why;   // what the values of the line lack, said after the message with the line
+  auto fail = [&](const std::string& msg) {
+    screen << " => Message Error:  => " << msg << "\n";
+    if (!why.empty())
+      screen << " => line " << pos << (file.empty() ? std::string() : " of " + file) << " ('"
+             << ftext::Visible(ftext::Trim_Line(lines[pos - 1])) << "'): " << why << "\n";
+  };
   while (pos < lines.size()) {
     const std::string line = ftext::Left_Line(lines[pos].substr(0, std::min<std::size_t>(132, lines[pos].size())));
     ++pos;
@@ -66,7 +83,7 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
     if (item == "TWIN_nam") {
       twin.name = ftext::Trim_Line(ftext::Left_Line(value)).substr(0, 80);
     } else if (item == "TWIN_typ") {
-      if (!Read_Reals(value, 1, v) || v[0] != std::floor(v[0])) {
+      if (!Read_Reals(value, 1, v, &why) || v[0] != std::floor(v[0])) {
         fail("Error reading the TWIN law file, item: TWIN_typ");
         return;
       }
@@ -77,7 +94,7 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
       twin.kind = static_cast<int>(v[0]);
       if (twin.kind == 4) twin.n_domains = 1;
     } else if (item == "TWIN_trf" || item == "TWIN_ubm") {
-      if (!Read_Reals(value, 9, v)) {
+      if (!Read_Reals(value, 9, v, &why)) {
         fail("Error reading the TWIN law file, item: " + item);
         return;
       }
@@ -86,7 +103,7 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
       (item == "TWIN_trf" ? twin.has_trf : twin.has_ubm) = true;
     } else if (item == "TWIN_rot" || item == "TWIN_mat") {
       const int n = item == "TWIN_rot" ? 4 : 9;
-      if (!Read_Reals(value, n, v)) {
+      if (!Read_Reals(value, n, v, &why)) {
         fail("Error reading the TWIN law file, item: " + item);
         return;
       }
@@ -117,15 +134,27 @@ void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Tw
 int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt,
                    Twin_Law& twin, std::ostream& screen, const std::string& file) {
   if (lines.size() < 3) {
-    screen << " => The control file needs a title, the reflection file and the output code\n";
+    const std::size_t n = lines.size();
+    screen << " => The control file" << (file.empty() ? std::string() : " " + file)
+           << (n == 0 ? std::string(" is empty") : " holds " + std::to_string(n) + (n == 1 ? " line" : " lines"))
+           << ": it needs a title, the reflection file and the output code\n";
     return 1;
   }
+  // A NUL byte is no character of a text: inside a key it hides the key, inside a name it
+  // cuts the name of a file the run opens or writes, inside a value it makes it no number.
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (const std::size_t nul = lines[i].find('\0'); nul != std::string::npos) {
+      screen << " => Line " << i + 1 << (file.empty() ? std::string() : " of " + file) << " holds a NUL byte at its column "
+             << nul + 1 << ": '" << ftext::Visible(ftext::Trim_Line(lines[i])).substr(0, 80) << "'\n";
+      return 1;
+    }
   opt.title = ftext::Trim_Line(lines[0]).substr(0, std::min<std::size_t>(132, ftext::Trim_Line(lines[0]).size()));
   opt.reflection_file = ftext::Trim_Line(ftext::Left_Line(ftext::From(lines[1], 6))).substr(0, 256);
   opt.output_code = ftext::Trim_Line(ftext::Left_Line(ftext::From(lines[2], 6))).substr(0, 256);
   screen << " => Name of the input file: " << opt.reflection_file << "\n";
   screen << " => Code of the output file: " << opt.output_code << "\n";
   std::size_t pos = 3;
+  bool hkl_type_given = false, warn_given = false;   // a line of the keyword read
   while (pos < lines.size()) {
     std::string line = lines[pos++];
     for (char& c : line)
@@ -146,27 +175,61 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
       screen << note << "\n";
       opt.notes.push_back(note);
     };
+    const std::string where = "line " + std::to_string(pos) + (file.empty() ? std::string() : " of " + file) + " ('" +
+                              ftext::Visible(ftext::Trim_Line(line)) + "')";
+    std::string why;
     auto bad = [&](const char* what) {
-      screen << " => Error reading the value of " << what << " in line " << pos
-             << (file.empty() ? std::string() : " of " + file) << ": " << ftext::Trim_Line(line) << "\n";
+      screen << " => Error reading the value of " << what << " in " << where << (why.empty() ? "" : ": " + why) << "\n";
       return 1;
     };
+    // The n values of the keyword into v, list-directed; v holds what its variables held
+    // before the line: a value the line does not give (a null, one after a slash) keeps it,
+    // said when it is the program's default (defaulted), refused (false, why telling which)
+    // when the keyword has none to keep (held false).
+    auto values = [&](const std::string& text, int n, bool held, bool defaulted, const char* const* names = nullptr) {
+      fortio::String_Source src(text);
+      src.As_File();
+      fortio::List_Given given;
+      const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v, static_cast<std::size_t>(n)), given);
+      if (!st.ok()) {
+        why = fortio::List_Failure_Why(st);
+        if (st.end_of_file() && st.item > 0 && names) why += " (" + std::string(names[st.item - 1]) + ")";
+        return false;
+      }
+      for (std::size_t k = 0; k < given.given.size(); ++k) {
+        if (given.given[k]) continue;
+        const std::string missing = fortio::No_Value_Why(given, k, names ? names[k] : "");
+        if (!held) {
+          why = missing + ", and nothing before it gives one to keep";
+          return false;
+        }
+        if (defaulted) {
+          const std::string note = " => " + where + ": " + missing + ": its default " +
+                                   Shortest(v[k]) + " is taken";
+          screen << note << "\n";
+          opt.notes.push_back(note);
+        }
+      }
+      more(text, static_cast<std::size_t>(n));
+      return true;
+    };
+    static constexpr const char* cell_names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
     if (key == "KVEC ") {
-      if (!Read_Reals(value, 3, v)) {
-        screen << " => Error reading the propagation vector\n";
+      std::copy(opt.kvec.begin(), opt.kvec.end(), v);
+      if (!values(value, 3, opt.has_kvec, false)) {
+        screen << " => Error reading the propagation vector in " << where << ": " << why << "\n";
         return 1;
       }
-      more(value, 3);
       std::copy(v, v + 3, opt.kvec.begin());
       opt.has_kvec = true;
     } else if (key == "TRANS") {
-      if (!Read_Reals(ftext::From(line, 6), 9, v)) return bad("TRANS");
-      more(ftext::From(line, 6), 9);
+      std::copy(opt.trans.begin(), opt.trans.end(), v);
+      if (!values(ftext::From(line, 6), 9, opt.has_trans, false)) return bad("TRANS");
       std::copy(v, v + 9, opt.trans.begin());
       opt.has_trans = true;
     } else if (key == "SCALE") {
-      if (!Read_Reals(value, 1, v)) return bad("SCALE");
-      more(value, 1);
+      v[0] = opt.scale;
+      if (!values(value, 1, true, !opt.has_scale)) return bad("SCALE");
       // Every intensity and sigma is multiplied by it: a factor of 0 or below leaves no data.
       if (!(v[0] > 0)) {
         screen << " => The scale factor must be positive: " << ftext::Trim_Line(line) << "\n";
@@ -179,43 +242,52 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
     } else if (key == "SPGR ") {
       opt.spgr = ftext::Trim_Line(ftext::Left_Line(value)).substr(0, 20);
     } else if (key == "EPSIL") {
-      if (!Read_Reals(value, 1, v)) return bad("EPSIL");
-      more(value, 1);
+      v[0] = opt.epsil;
+      if (!values(value, 1, true, !opt.has_epsil)) return bad("EPSIL");
       opt.epsil = v[0];
       opt.has_epsil = true;
     } else if (key == "NFRDL") {
       opt.friedel = false;
     } else if (key == "CELL ") {
-      if (!Read_Reals(value, 6, v)) return bad("CELL");
-      more(value, 6);
+      std::copy(opt.cell.begin(), opt.cell.end(), v);
+      if (!values(value, 6, opt.has_cell, false, cell_names)) return bad("CELL");
       for (int i = 0; i < 6; ++i)
-        if (!(v[i] > 0)) return bad("CELL");
+        if (!(v[i] > 0)) {
+          why = "value " + std::to_string(i + 1) + " (" + cell_names[i] + ") is not positive";
+          return bad("CELL");
+        }
       std::copy(v, v + 6, opt.cell.begin());
       opt.has_cell = true;
     } else if (key == "WAVE ") {
-      if (!Read_Reals(value, 1, v)) return bad("WAVE");
-      more(value, 1);
+      v[0] = opt.wave;
+      if (!values(value, 1, opt.has_wave, false)) return bad("WAVE");
       opt.wave = v[0];
       opt.has_wave = true;
     } else if (key == "HKL_T") {
-      if (!Read_Reals(value, 1, v) || v[0] != std::floor(v[0])) return bad("HKL_T");
-      more(value, 1);
+      v[0] = static_cast<float>(opt.hkl_type);
+      if (!values(value, 1, true, !hkl_type_given)) return bad("HKL_T");
+      if (v[0] != std::floor(v[0])) {
+        why = "value 1 is no whole number";
+        return bad("HKL_T");
+      }
       if (v[0] < 0 || v[0] > 9) {
         screen << " => The kind of reflection file must be 0 to 9: " << ftext::Trim_Line(line) << "\n";
         return 1;
       }
       opt.hkl_type = static_cast<int>(v[0]);
+      hkl_type_given = true;
     } else if (key == "WARN ") {
-      if (!Read_Reals(value, 1, v)) return bad("WARN");
-      more(value, 1);
+      v[0] = opt.warn;
+      if (!values(value, 1, true, !warn_given)) return bad("WARN");
       opt.warn = v[0];
+      warn_given = true;
     } else if (key == "POWDE") {
       opt.powder = true;
     } else if (key == "DOMAI") {
       opt.domain = true;
     } else if (key == "TWIN ") {
       opt.twin = true;
-      Read_Twin_Block(lines, pos, twin, screen);
+      Read_Twin_Block(lines, pos, twin, screen, file);
       if (twin.has_ubm) twin.wave = opt.wave;
     }
   }

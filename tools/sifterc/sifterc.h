@@ -84,10 +84,11 @@ int Read_Red_Lines(const std::vector<std::string>& lines, Reduction_Options& opt
 
 // The TWIN block from lines[pos] on; pos is left on the line after the block.
 void Read_Twin_Block(const std::vector<std::string>& lines, std::size_t& pos, Twin_Law& twin,
-                     std::ostream& screen);
+                     std::ostream& screen, const std::string& file = "");
 
-// Free-format reals (blanks or commas) of a text; false unless n numbers are read.
-bool Read_Reals(const std::string& text, int n, float* out);
+// Free-format reals (blanks or commas) of a text; false, with why (when given) saying what
+// the text lacks, unless n numbers are read (a null or a slash leaves one without a value).
+bool Read_Reals(const std::string& text, int n, float* out, std::string* why = nullptr);
 
 }  // namespace sifterc
 

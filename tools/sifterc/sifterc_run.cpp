@@ -606,7 +606,7 @@ int Run::Main(const std::string& argument) {
     // The line, a control character (a NUL byte) given by its code.
     const std::string shown =
         ftext::Visible(ftext::Trim_Line(refl_lines[static_cast<std::size_t>(extras.stop_line - 1)]).substr(0, 40));
-    stop_note = " => The reading of " + refl_name + " stopped at its line " + std::to_string(extras.stop_line) + " ('" +
+    stop_note = " => The reading of the reflections stopped at line " + std::to_string(extras.stop_line) + " of " + refl_name + " ('" +
                 shown + "'): " +
                 extras.stop_reason + "; " +
                 (u == 0 ? std::string("no line follows it")

@@ -40,12 +40,14 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
         ins.Notes.push_back(" => " + fortio::Extra_Values_Note(file, static_cast<long long>(at) + 1, held, read,
                                                                 fortio::Has_Digit_Comma(values)));
     };
-    // A value left out or that does not read takes its default, and says so.
-    auto note = [&](const std::string& taken) {
+    // A value left out or that does not read takes its default, and says so (with why, what
+    // the read of the line lacked: "it ends before value 2", "value 1 is a null").
+    auto note = [&](const std::string& taken, const fortio::Status& st = fortio::Status{}) {
       const std::size_t b = up.find(' ');
       const bool blank = b == std::string::npos || up.find_first_not_of(' ', b) == std::string::npos;
       ins.Notes.push_back(" => Line " + std::to_string(at + 1) + " of " + file + " (" + text + ")" +
-                          (blank ? " gives no value: " : " does not read: ") + taken + " is taken");
+                          (blank ? " gives no value: " : " does not read: ") + taken + " is taken" +
+                          (blank || st.ok() ? std::string() : " (" + fortio::List_Failure_Why(st) + ")"));
     };
     if (Starts(up, "TITL")) {
       // the text after the keyword (TITL or TITLE), whatever its spelling
@@ -65,6 +67,7 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     if (Starts(up, "BVPAR")) {
       ins.BVPar = true;
       if (!add(ins.BVPar_Lines, Rest(up), "BVPAR")) return false;
+      ins.BVPar_At.push_back(at + 1);
       continue;
     }
     if (Starts(up, "LMV_CMD")) {
@@ -74,14 +77,15 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     if (Starts(up, "BVELPAR")) {
       ins.BVELPar = true;
       if (!add(ins.BVELPar_Lines, Rest(up), "BVELPAR")) return false;
+      ins.BVELPar_At.push_back(at + 1);
       continue;
     }
     if (Starts(up, "DMAX")) {
       float a = 0, b = 0;
-      if (!fortio::Read_List(From(up, 5), a, b).ok()) {
+      if (const fortio::Status st = fortio::Read_List(From(up, 5), a, b); !st.ok()) {
         ins.Dmax = 3.2f;
         ins.Dangl = 0.0f;
-        note("3.2 0.0");
+        note("3.2 0.0", st);
       } else {
         ins.Dmax = a;
         ins.Dangl = b;
@@ -91,10 +95,10 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     }
     if (Starts(up, "RESTDA")) {
       float a = 0, b = 0;
-      if (!fortio::Read_List(From(up, 7), a, b).ok()) {
+      if (const fortio::Status st = fortio::Read_List(From(up, 7), a, b); !st.ok()) {
         ins.Rdmax = 2.5f;
         ins.Ramin = 45.0f;
-        note("2.5 45.0");
+        note("2.5 45.0", st);
       } else {
         ins.Rdmax = a;
         ins.Ramin = b;
@@ -112,9 +116,9 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     }
     if (Starts(up, "TOL")) {
       float t = 0;
-      if (!fortio::Read_List(From(up, 4), t).ok()) {
+      if (const fortio::Status st = fortio::Read_List(From(up, 4), t); !st.ok()) {
         t = 30.0f;
-        note("30.0");
+        note("30.0", st);
       } else {
         more(From(up, 4), 1);
         if (t < 0.001f) {
@@ -134,8 +138,9 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
     }
     if (Starts(up, "PERCOLATION")) {
       float e = 0;
-      ins.Emax = fortio::Read_List(From(up, 12), e).ok() ? e : 3.0f;
-      if (!fortio::Read_List(From(up, 12), e).ok()) note("3.0");
+      const fortio::Status st = fortio::Read_List(From(up, 12), e);
+      ins.Emax = st.ok() ? e : 3.0f;
+      if (!st.ok()) note("3.0", st);
       else more(From(up, 12), 1);
       ins.Percolation = true;
     }
@@ -147,11 +152,11 @@ bool Read_BV_Instructions(const std::vector<std::string>& lines, BV_Instructions
       const std::string args = From(up, 5);
       if (fortio::Read_List(args, na, nb, nc, fortio::Chars{sp, 4}, dd, delta).ok()) {
         ins.Delta = delta;
-      } else if (!fortio::Read_List(args, na, nb, nc, fortio::Chars{sp, 4}, dd).ok()) {
+      } else if (const fortio::Status st = fortio::Read_List(args, na, nb, nc, fortio::Chars{sp, 4}, dd); !st.ok()) {
         na = nb = nc = 32;
         sp = "    ";
         dd = 4.0f;
-        note("the grid 32 32 32, no species and 4.0");
+        note("the grid 32 32 32, no species and 4.0", st);
       }
       ins.Na = na;
       ins.Nb = nb;

@@ -18,6 +18,7 @@ struct BV_Instructions {
   // screen and the listing.
   std::vector<std::string> Notes;
   std::vector<std::string> BVPar_Lines, BVELPar_Lines, LMV_Lines;   // 80 characters each
+  std::vector<std::size_t> BVPar_At, BVELPar_At;   // the lines of the file they stand on (1-based)
   std::string Restraints_File = std::string(256, ' ');
   float Dmax = 3.2f, Dangl = 0.0f, Rdmax = 2.5f, Ramin = 45.0f, Tol = 30.0f, Emax = 3.0f;
   int Na = 0, Nb = 0, Nc = 0;

@@ -183,6 +183,25 @@ void Valorac_Main(const std::vector<std::string>& args) {
                                      flines.Line.begin() + std::min<int>(flines.Nlines, flines.Line.size()));
       Read_BV_Instructions(lines, limits, ignored);
     }
+    // A parameter line that cannot be read would leave its pair the table's values, or end
+    // the sums in error after their files: it ends the run first.
+    const auto fault = [&](const std::vector<std::string>& list, const std::vector<std::size_t>& at, bool bvel,
+                           const char* key) {
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        const std::string why = gemlat::BV_User_Line_Fault(list[k], bvel);
+        if (why.empty()) continue;
+        const std::string what = "line " + std::to_string(at[k]) + " of " + code + ".gmx, the " + key + " line '" +
+                                 T(list[k]) + "', cannot be read (" + ftext::Trimmed_Both(why) +
+                                 "): its values are parted by blanks (" +
+                                 (bvel ? "cation anion Nc R0 cutoff D0 Rmin alpha" : "cation anion d0 [B0]") + ")";
+        Scr("");
+        Scr(" => " + what);
+        Scr(" => PROGRAM VALORAC finished in error!");
+        Fatal(what);
+      }
+    };
+    fault(limits.BVPar_Lines, limits.BVPar_At, false, "BVPAR");
+    fault(limits.BVELPar_Lines, limits.BVELPar_At, true, "BVELPAR");
     double in_cell = 0.0;
     const double expected = Expected_Distances(cell, spg, atoms, limits.Dmax, &in_cell);
     if (expected > Max_Distances) {
@@ -210,6 +229,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
   Lis("");
   BV_Instructions ins;
   bool bv_failed = false;   // the sums or the map reported an error: the run ends non-zero
+  std::string bv_failure;   // what they reported, for standard error
   if (!gmx) {
     Lis(" => Data obtained from CIF file: " + code + ".cif");
     Lis("");
@@ -439,6 +459,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       Both("");
       Both(gemlat::Bond_Valence_Error_Message);
       bv_failed = true;
+      bv_failure = code + ": " + T(gemlat::Bond_Valence_Error_Message);
     }
     if (gmx && !map) {
       // the summary shown on the console, read by the program itself
@@ -450,7 +471,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
     }
   }
   Scr("");
-  Scr(" => Normal End of: PROGRAM VALORAC ");
+  if (!bv_failed) Scr(" => Normal End of: PROGRAM VALORAC ");
   Scr(" => Global results in File: " + code + ".bvs");
   if (charges) {
     if (ins.Sum_Map) Both(" => Bond Valence Map in File: " + code + ".map");
@@ -467,11 +488,14 @@ void Valorac_Main(const std::vector<std::string>& args) {
   }
   const double t1 = osys::Cpu_Seconds();
   Lis("");
-  Lis(" => Normal End of: PROGRAM VALORAC ");
+  if (!bv_failed) Lis(" => Normal End of: PROGRAM VALORAC ");
   Both(" => CPU-time: " + F(t1 - t0, 8, 4) + " seconds");
   units::Close(Lst);
   gemlat::Deallocate_BVS_Atom_Set(set);
-  if (bv_failed) osys::Stop_Program(" => PROGRAM VALORAC finished in error!", osys::Stop_Kind::Fatal);
+  if (bv_failed) {
+    Scr(" => PROGRAM VALORAC finished in error!");
+    Fatal(bv_failure);
+  }
   osys::Stop_Program();
 }
 

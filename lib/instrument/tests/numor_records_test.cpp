@@ -379,10 +379,23 @@ TEST(NumorBlocks, ValuesTextAndFields) {
     EXPECT_FLOAT_EQ(Block_Reals[0], 1.0f);
     EXPECT_FLOAT_EQ(Block_Reals[1], 2.5f);
   }
+  // A field without a point has its last 8 digits before the exponent as the fraction, as
+  // with no exponent: 12345678E+02 is 0.12345678E+02.
+  for (const auto& [field, value] : std::vector<std::pair<const char*, float>>{
+           {"    12345678E+02", 12.345678f}, {"  0.12345678E+02", 12.345678f}, {"        12345678", 0.12345678f},
+           {"   -15000000E-01", -0.015f}}) {
+    Reset_Numor_Error();
+    const auto f = Lines({"FFFFFFFFFF", "       1       0", field});
+    Count_Numor_Blocks(f, 3);
+    Index_Numor_Blocks(f, 3);
+    Read_Block_F(f, 1, 3);
+    EXPECT_FALSE(Numor_Error) << field << ": " << Msg();
+    ASSERT_EQ(Block_Reals.size(), 1u) << field;
+    EXPECT_FLOAT_EQ(Block_Reals[0], value) << field;
+  }
   // Fields the rule refuses, which a read of the format takes: a letterless exponent, a tab,
-  // an exponent without a point (whose implied decimals would shift it), and a field whose
-  // characters without its blanks are no number.
-  for (const char* field : {"    1.0000000-05", "\t1.00000000E+00", "         15E+00", "  1.0 0.5E+00   "}) {
+  // and a field whose characters without its blanks are no number.
+  for (const char* field : {"    1.0000000-05", "\t1.00000000E+00", "  1.0 0.5E+00   "}) {
     Reset_Numor_Error();
     const auto f = Lines({"FFFFFFFFFF", "       1       0", field});
     Count_Numor_Blocks(f, 3);

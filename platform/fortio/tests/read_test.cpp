@@ -519,7 +519,7 @@ TEST(ReadList, NumbersByTheRule) {
            {"1 1+5", "'1+5'", "is no number"},
            {"1 1q5", "'1q5'", "is no number"},
            {"1 1_0", "'1_0'", "is no number"},
-           {"1 1;5", "'1;5'", "is no number"},
+           {"1 1;5", "'1;5'", "is no number: a semicolon parts no values (blanks or commas do)"},
            {"1 2*1E", "'1E'", "is no number"},
            {"1 2\r3", "'2<CR>3'", "is no number"},
        }) {
@@ -603,6 +603,11 @@ TEST(ReadList, CountsTheNumbersOfALine) {
     EXPECT_EQ(fortio::Count_List_Numbers(c.text), c.numbers) << c.text;
     EXPECT_EQ(fortio::Has_Digit_Comma(c.text), c.digit_comma) << c.text;
   }
+  // The words a list read takes, for readers that look at them.
+  const fortio::List_Words_Type w = fortio::List_Words("2*4.5 ,, 3* 'a b',x / 7");
+  EXPECT_EQ(w.words, (std::vector<std::string>{"4.5", "4.5", "", "", "", "", "'a b'", "x"}));
+  EXPECT_TRUE(w.slash);
+  EXPECT_EQ(fortio::List_Words("1000000000*1", 3).words, (std::vector<std::string>{"1", "1", "1"}));
   EXPECT_EQ(fortio::Extra_Values_Note("a.irf", 7, 9, 6, true),
             "line 7 of a.irf holds 9 values where 6 are read: is a decimal comma meant?");
   EXPECT_EQ(fortio::Extra_Values_Note("a.bac", 3, 3, 2, false), "line 3 of a.bac holds 3 values where 2 are read: the rest is not used");
@@ -610,6 +615,57 @@ TEST(ReadList, CountsTheNumbersOfALine) {
 
 // The rule against Python's float() on the suite's table of tokens (tests/data/number_tokens.txt,
 // written by scripts/make-number-tokens): what float() refuses is no number, what it reads as
+
+// A read of a line whose variables hold no value to keep: each must take one, and a null, a
+// slash or the end of the line before the last is refused naming the variable; a read whose
+// variables hold values tells which of them it left as they were.
+TEST(ReadList, TheVariablesALineLeavesWithoutAValue) {
+  struct Case {
+    const char* text;
+    int iostat;             // of the read of a value for each of four reals
+    const char* why;        // List_Failure_Why of that read
+    std::vector<bool> given;  // of the read that keeps values
+    const char* missing;    // No_Value_Why of the first variable it left
+  };
+  const int no_value = Status::IOSTAT_NO_VALUE;
+  for (const Case& c : std::vector<Case>{
+           {"1 2 3 4", 0, "", {true, true, true, true}, ""},
+           {"1,2,3,4 / 5", 0, "", {true, true, true, true}, ""},
+           {",2,3,4", no_value, "value 1 is a null", {false, true, true, true}, "value 1 is a null"},
+           {"1 2 2* ", no_value, "value 3 is a null", {true, true, false, false}, "value 3 is a null"},
+           {"1 2 3 /", no_value, "a slash ends the values before value 4", {true, true, true, false},
+            "a slash ends the values before value 4"},
+           {"1 2 3", Status::IOSTAT_END, "it ends before value 4", {true, true, true, false}, "it ends before value 4"},
+           {"1 2 x 4", Status::IOSTAT_BAD_VALUE, "'x' is no number", {true, true, false, false}, ""},
+       }) {
+    SCOPED_TRACE(c.text);
+    std::array<float, 4> v{9, 9, 9, 9};
+    Targets t;
+    t.Add(v);
+    String_Source each(c.text);
+    each.As_File();
+    const Status st = fortio::Read_List_Each_Records(each, t.view());
+    EXPECT_EQ(st.iostat, c.iostat);
+    EXPECT_EQ(st.ok() ? std::string() : fortio::List_Failure_Why(st), c.why);
+    v = {9, 9, 9, 9};
+    String_Source keep(c.text);
+    keep.As_File();
+    fortio::List_Rest rest;
+    fortio::List_Given g;
+    fortio::Read_List_Records(keep, t.view(), rest, g);
+    EXPECT_EQ(g.given, c.given);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (!g.given[k] && c.iostat != Status::IOSTAT_BAD_VALUE) EXPECT_EQ(v[k], 9.0f) << k;
+    if (*c.missing) EXPECT_EQ(fortio::No_Value_Why(g, g.First_Missing()), c.missing);
+  }
+  float a = 0, b = 0;
+  EXPECT_EQ(fortio::Read_List_Each("1.5,2.5", a, b).iostat, 0);
+  EXPECT_EQ(std::make_pair(a, b), std::make_pair(1.5f, 2.5f));
+  fortio::List_Given g;
+  g.given = {true, false};
+  g.stop = 2;
+  EXPECT_EQ(fortio::No_Value_Why(g, 1, "gamma"), "value 2 (gamma) is a null");
+}
 // NaN or an infinity is no finite number, and a finite value beyond a 4-byte real is too large
 // for one and read to float()'s value in 8 bytes.
 TEST(NumberRule, TheTokensOfTheTableAsFloatReadsThem) {

@@ -787,6 +787,46 @@ TEST_F(Units, ReplacementTakesThePlaceOfTheTargetWhole) {
   EXPECT_EQ(Others(dir_ / "sub", {"new.txt"}), std::vector<std::string>{});
 }
 
+// While the input record is kept, a file opened for reading is held in it, and no open writes
+// over it (by Open of any writing status, by appending, by a replacement, by another name of
+// the same file) unless its options say it overwrites its input; the file stays as it was.
+// Reading it again is no write, and without the record nothing is held.
+TEST_F(Units, TheInputRecordKeepsWhatWasReadFromBeingWrittenOver) {
+  Put_File("in.hkl", "reflections\n");
+  Put_File("other.txt", "other\n");
+  units::Begin_Input_Record();
+  ASSERT_EQ(units::Open(12, "in.hkl", {.status = "old", .action = "read"}), 0);
+  ASSERT_EQ(units::Close(12), 0);
+  EXPECT_TRUE(units::Is_Recorded_Input("in.hkl"));
+  EXPECT_TRUE(units::Is_Recorded_Input("./in.hkl"));
+  EXPECT_FALSE(units::Is_Recorded_Input("other.txt"));
+  ASSERT_EQ(units::Open(12, "in.hkl", {.status = "old", .action = "readwrite"}), 0) << "a read again";
+  ASSERT_EQ(units::Close(12), 0);
+  ::link("in.hkl", "same.hkl");
+  const std::vector<units::Open_Options> writes = {
+      {.status = "replace", .action = "write"}, {.status = "unknown", .action = "write"},
+      {.status = "unknown", .action = "readwrite"}, {.status = "old", .action = "write"},
+      {.status = "old", .action = "write", .position = "append"}};
+  for (const char* name : {"in.hkl", "same.hkl"}) {
+    for (const units::Open_Options& o : writes) {
+      EXPECT_EQ(units::Open(12, name, o), units::Input_File_Status) << name << " " << o.status << " " << o.action;
+      EXPECT_NE(units::Last_Message().find("is a file this run read: it is not written over"), std::string::npos);
+    }
+    EXPECT_EQ(units::Open_Replacement(12, name, {.action = "write"}), units::Input_File_Status) << name;
+  }
+  EXPECT_EQ(Slurp("in.hkl"), "reflections\n");
+  ASSERT_EQ(units::Open(12, "other.txt", {.status = "replace", .action = "write"}), 0) << "not an input";
+  ASSERT_EQ(units::Close(12), 0);
+  ASSERT_EQ(units::Open(12, "in.hkl", {.status = "replace", .action = "write", .overwrites_input = true}), 0);
+  ASSERT_EQ(units::Write_Record(12, "updated"), 0);
+  ASSERT_EQ(units::Close(12), 0);
+  EXPECT_EQ(Slurp("in.hkl"), "updated\n");
+  units::End_Input_Record();
+  EXPECT_FALSE(units::Is_Recorded_Input("in.hkl"));
+  ASSERT_EQ(units::Open(12, "in.hkl", {.status = "replace", .action = "write"}), 0) << "no record, nothing held";
+  ASSERT_EQ(units::Close(12), 0);
+}
+
 // A program that goes on after a run it gave up closes what the run left open as the end of
 // the program would: files kept with what was written, a replacement abandoned (the old file
 // whole), unit 6 back on its stream; the units can be opened again afterwards.

@@ -402,14 +402,14 @@ std::vector<Row> Rows() {
   read("read-tch-xy", {{kWidths, Replaced(kWidths, "0.012000   0.000000", "-0.00200   0.000000")}},
        " Input X and/or Y parameters negative!");
   read("read-md-g1", {{kHeader, With_Nor(kHeader, 1)}, {kOrientation, Orientation(" -0.50000  0.00000  0.05000")}},
-       " => Pref1 of phase 1 is written 1.0 (the file gave -0.5): a March-Dollase G1 below 1.E-5 has no meaning");
+       " => Pref1 of phase 1 is written 1.00000 (the file gave -0.50000): a March-Dollase G1 below 1.E-5 has no meaning");
   read("read-md-r",
        {{kHeader, With_Nor(kHeader, 2)},
         {kOrientation, kOrientation + Axes({"  0.00  0.00  1.00     -0.5000    0.000      1.0000    0.000"})}},
-       " => MD-r of axis 1 of phase 1 is written 1.0 (the file gave -0.5)");
+       " => MD-r of axis 1 of phase 1 is written 1.0000 (the file gave -0.5000)");
   read("read-shape1-pearson",
        {{"   0   7   1   0", "   0   5   1   0"}, {"   0   0        159.764   0   7   0", "   0   0        159.764   0   5   0"}},
-       " => Shape1 of phase 1 is written 1.E-5 (the file gave 0.0)");
+       " => Shape1 of phase 1 is written 0.00001 (the file gave 0.00000)");
   // The Debye-like background (Nba -1): a distance of 0 is read as 1.
   read("read-background-debye",
        {{"   0   7   1   0", "   0   7   1  -1"},
@@ -419,9 +419,9 @@ std::vector<Row> Rows() {
              "        0.00        0.00        0.00        0.00        0.00        0.00\n"
              "       2.000       0.000       3.000       0.000       0.000       0.000\n"
              "        0.00        0.00        0.00        0.00        0.00        0.00\n"}},
-       " => Background term 20 is written 1.0 (the file gave 0.0): a distance of the Debye-like background below 1.E-5");
+       " => Background term 20 is written 1.000 (the file gave 0.000): a distance of the Debye-like background below 1.E-5");
   read("read-background-file-scale", plus(File_Background_Edits(), {{"       0.550       0.000", "       0.000       0.000"}}),
-       " => Tranf1 is written 1.0 (the file gave 0.0)");
+       " => Tranf1 is taken to 1.0 (the file gave 0.0)");
   rows.back().setup = Write_Background_File;
   other("rigid-p6", "the option P6 of a rigid group read without its sign for a search, or 0 as 1, and said so: no bound");
 

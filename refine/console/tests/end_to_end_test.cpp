@@ -909,32 +909,51 @@ TEST_F(User_Runs, NormalMatrixDiagonalListing) {
 }
 
 // A failed rerun costs nothing: the outputs of the complete run before it are kept as
-// backups, the new listing and summary end with the error, and the error goes to standard
-// error too. A second failure keeps the same backups.
+// backups, its profile file stays in place (a run that stops writes none), the new listing
+// and summary end with the error, and the error goes to standard error too. A second failure
+// keeps the same files; the next complete run replaces the profile file, its backups still
+// those of the complete run before it. So for a data file that cannot be opened and for a
+// control file that does not read.
 TEST_F(User_Runs, FailedRerunKeepsTheCompleteRun) {
-  const fs::path d = Copy_Example("rutile");
-  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
-  const std::string out = Slurp(d / "rutile.out"), sum = Slurp(d / "rutile.sum"), prf = Slurp(d / "rutile.prf");
-  ASSERT_TRUE(Has(out, " => Run finished at: "));
-  fs::rename(d / "rutile.dat", d / "moved.dat");
-  for (int attempt = 1; attempt <= 2; ++attempt) {
-    SCOPED_TRACE(attempt);
-    const Split_Child r = Run_Split(d, {"rutile"});
-    EXPECT_EQ(r.status, 1);
+  struct Case {
+    const char* name;
+    const char* error;
+  };
+  for (const Case c : {Case{"data", "The data file rutile cannot be opened"}, Case{"control", "Error reading the PCR file"}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = Copy_Example("rutile", c.name);
+    ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+    const std::string out = Slurp(d / "rutile.out"), sum = Slurp(d / "rutile.sum"), prf = Slurp(d / "rutile.prf");
+    const std::string pcr = Slurp(d / "rutile.pcr");
+    ASSERT_TRUE(Has(out, " => Run finished at: "));
+    if (std::string_view(c.name) == "data")
+      fs::rename(d / "rutile.dat", d / "moved.dat");
+    else
+      Set_Item(d / "rutile.pcr", 5, 2, "X");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      const Split_Child r = Run_Split(d, {"rutile"});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
+      EXPECT_EQ(Slurp(d / "rutile.sum.bak"), sum);
+      EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+      EXPECT_EQ(Slurp(d / "rutile.prf"), prf);
+      EXPECT_TRUE(Has(Slurp(d / "rutile.out"), c.error));
+      EXPECT_TRUE(Has(Slurp(d / "rutile.sum"), c.error));
+      EXPECT_TRUE(Has(r.err, c.error)) << r.err;
+      EXPECT_TRUE(Has(r.out, c.error)) << r.out;
+    }
+    // Back to a complete run: the failed one is no backup; the complete one before it stays.
+    if (std::string_view(c.name) == "data")
+      fs::rename(d / "moved.dat", d / "rutile.dat");
+    else
+      Put(d / "rutile.pcr", pcr);
+    ASSERT_EQ(Run(d, {"rutile"}).status, 0);
     EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
-    EXPECT_EQ(Slurp(d / "rutile.sum.bak"), sum);
     EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
-    EXPECT_FALSE(fs::exists(d / "rutile.prf"));
-    const char* error = "The data file rutile cannot be opened";
-    EXPECT_TRUE(Has(Slurp(d / "rutile.out"), error));
-    EXPECT_TRUE(Has(Slurp(d / "rutile.sum"), error));
-    EXPECT_TRUE(Has(r.err, error)) << r.err;
-    EXPECT_TRUE(Has(r.out, error)) << r.out;
+    EXPECT_TRUE(Has(Slurp(d / "rutile.out"), " => Run finished at: "));
+    EXPECT_NE(Slurp(d / "rutile.prf"), prf);
   }
-  // Back to a complete run: the failed one is no backup; the complete one before it stays.
-  fs::rename(d / "moved.dat", d / "rutile.dat");
-  ASSERT_EQ(Run(d, {"rutile"}).status, 0);
-  EXPECT_EQ(Slurp(d / "rutile.out.bak"), out);
 }
 
 // The control file written back records the Bragg R-factor of the final reflection lists

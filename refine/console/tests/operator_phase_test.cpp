@@ -134,6 +134,58 @@ TEST_F(Operator_Phase, MgI2ByOperatorsWritesTheFilesOfItsSymbol) {
   EXPECT_NE(Slurp(dir_ / "mgi2_ops.ins").find("\nUNIT    1   2\n"), std::string::npos) << Slurp(dir_ / "mgi2_ops.ins");
 }
 
+// A phase given by operators that reads its reflections from CODE1.hkl (Irf -2) writes its
+// listing of merged reflections beside that file, as CODE1_out.hkl, and says so: the file it
+// read stays as it was, and the run from it again gives the same listing. (The listing went
+// to CODE1.hkl, and the rerun stopped on its heading.)
+TEST_F(Operator_Phase, ListingOfAPhaseThatReadsItsReflectionsGoesBesideTheirFile) {
+  for (const char* f : {"mgi2_sim.pcr", "mgi2_ops.pcr"}) fs::copy_file(Data() / f, dir_ / f);
+  ASSERT_EQ(Run(dir_, "mgi2_sim"), 0) << Slurp(dir_ / "console.txt");
+  fs::copy_file(dir_ / "mgi2_sim.sim", dir_ / "c.dat");
+  fs::copy_file(dir_ / "mgi2_ops.pcr", dir_ / "c.pcr");
+  const std::string generated = "   2   0   0 0.0 0.0 1.0   0   0   3   0   0        278.110   0   5   0";
+  ASSERT_EQ(Run(dir_, "c"), 0) << Slurp(dir_ / "console.txt");
+  // The reflections of that run (its listing: h k l, multiplicity, F2 and d) as a file of
+  // reflections with their intensities and positions.
+  std::string given =
+      " Pattern#  1 Phase No:   1 MgI2                 Lambda:  1.540560 CELL:     4.1530    4.1530    6.8750"
+      "   90.0000   90.0000  120.0000\n";
+  std::string rows;
+  int count = 0;
+  for (const std::string& l : Lines(Slurp(dir_ / "c1.hkl"))) {
+    int h = 0, k = 0, m = 0, n = 0;
+    double obs = 0, calc = 0, d = 0;
+    if (std::sscanf(l.c_str(), "%d %d %d %d %lf %lf %lf", &h, &k, &m, &n, &obs, &calc, &d) != 7) continue;
+    char row[96];
+    std::snprintf(row, sizeof row, "%4d%4d%4d%5d%15.3f%15.3f %12.4f %12.4f\n", h, k, m, n, obs, 1.0,
+                  2.0 * std::asin(1.54056 / (2.0 * d)) * 180.0 / 3.141592653589793, 0.1);
+    rows += row;
+    ++count;
+  }
+  ASSERT_GT(count, 50);
+  char head[64];
+  std::snprintf(head, sizeof head, "%8d%8d%8.2f  SPGr: P -3 m 1\n", count, 0, 0.0);
+  given += head + rows;
+  std::ofstream(dir_ / "c1.hkl", std::ios::binary) << given;
+  fs::remove(dir_ / "c.pcr");
+  fs::copy_file(dir_ / "mgi2_ops.pcr", dir_ / "c.pcr");
+  Set_Flags(dir_ / "c.pcr", generated, "   2   0   0 0.0 0.0 1.0   0  -2   3   0   0        278.110   0   5   0");
+  std::string listing;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Run(dir_, "c"), 0) << Slurp(dir_ / "console.txt");
+    EXPECT_EQ(Slurp(dir_ / "c1.hkl"), given);
+    ASSERT_TRUE(fs::exists(dir_ / "c1_out.hkl"));
+    const std::string out = Slurp(dir_ / "c1_out.hkl");
+    EXPECT_NE(out.find("F2(obs)      F2(calc)"), std::string::npos) << out;
+    if (run == 2) EXPECT_EQ(Comparable(dir_ / "c1_out.hkl"), listing);
+    listing = Comparable(dir_ / "c1_out.hkl");
+    const std::string said = " => c1.hkl is a file this run read: it is kept as it is, and c1_out.hkl is written in its place";
+    EXPECT_NE(Slurp(dir_ / "console.txt").find(said), std::string::npos) << Slurp(dir_ / "console.txt");
+    EXPECT_NE(Slurp(dir_ / "c.out").find(said), std::string::npos);
+  }
+}
+
 // The calculation of rutile by eight operators and its centre writes the reflection and
 // Fourier files of the example's calculation by its symbol (1 1 0 once had the intensity in
 // its B, and Fou 4 an |F| of 2905.69 for 38.11).

@@ -81,7 +81,7 @@ const char* Annealing_Settings =
     "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
     " 20.00000   0.8500  0.01000     TEMPS        0        0           19\n"
     "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
-    "   NCYCL   NSOLU      0       1       0\n"
+    "   NCYCL   NSOLU      0       1  NALGOR\n"
     "! ISwap     Var-Real/Imag\n"
     "       0       0\n";
 
@@ -90,7 +90,7 @@ const char* Monte_Carlo_Settings =
     "  NCONFG   NSOLU       0       1\n";
 
 struct Search_File {
-  int cry = 3, jbt = 0, ipr = 0, temps = 5, ncycl = 10, nsolu = 3, nconfg = 20;
+  int cry = 3, jbt = 0, ipr = 0, temps = 5, ncycl = 10, nsolu = 3, nconfg = 20, nalgor = 0;
   std::string low1 = "0.0000";
 };
 
@@ -113,6 +113,7 @@ std::string Control_File(const Search_File& f) {
     std::string s = Annealing_Settings;
     s = Replaced(s, "    TEMPS", std::string(9 - std::to_string(f.temps).size(), ' ') + std::to_string(f.temps));
     s = Replaced(s, "   NCYCL", I8(f.ncycl));
+    s = Replaced(s, "  NALGOR", I8(f.nalgor));
     t += Replaced(s, "   NSOLU", I8(f.nsolu));
   } else {
     t += Monte_Carlo_Lines(f.nconfg, f.nsolu);
@@ -259,6 +260,32 @@ TEST_F(Search_Runs, MonteCarloWritesTheAgreementItFound) {
   ASSERT_TRUE(std::regex_search(pcr, written, std::regex("Current R_Bragg for Pattern# +1: +([0-9.]+)"))) << pcr;
   EXPECT_NEAR(std::stod(written[1].str()), std::stod(best[1].str()), 0.006);
   EXPECT_GT(std::stod(written[1].str()), 0.5);
+}
+
+// The control file a simulated annealing writes runs the same search again, whatever its step
+// algorithm: where the steps start from the given ones (NAlgor 1) the file keeps those, and
+// the rerun ends where the run did, with the same written file.
+TEST_F(Search_Runs, WrittenAnnealingFileRunsTheSameSearch) {
+  Observations(dir_, "s");
+  for (const int nalgor : {0, 1, 2}) {
+    SCOPED_TRACE("NAlgor " + std::to_string(nalgor));
+    Write(dir_ / "s.pcr", Control_File({.temps = 12, .ncycl = 12, .nalgor = nalgor}));
+    ASSERT_EQ(Run(dir_, "s"), 0) << Slurp(dir_ / "console.txt");
+    const std::string first = Slurp(dir_ / "s.pcr"), first_screen = Slurp(dir_ / "console.txt");
+    ASSERT_EQ(Run(dir_, "s"), 0) << Slurp(dir_ / "console.txt");
+    const std::string again = Slurp(dir_ / "s.pcr");
+    EXPECT_EQ(again, first);
+    const auto temperatures = [](const std::string& screen) {
+      std::size_t n = 0;
+      for (std::size_t at = 0; (at = screen.find(" => NT:", at)) != std::string::npos; ++at) ++n;
+      return n;
+    };
+    EXPECT_EQ(temperatures(Slurp(dir_ / "console.txt")), temperatures(first_screen));
+    if (nalgor == 1) {
+      EXPECT_NE(first.find("   1      0.0000      1.0000      0.1000   1"), std::string::npos) << first;
+      EXPECT_NE(first.find("   2      0.0000      1.0000      0.1000   1"), std::string::npos) << first;
+    }
+  }
 }
 
 // The bundled search scored by the chi-square of its intensities (a negative Accept), with

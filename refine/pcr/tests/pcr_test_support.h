@@ -16,6 +16,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/pcr/written_fields.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano::testing {
@@ -62,6 +63,23 @@ class Pcr_Dir_Test : public ::testing::Test {
     Read_Control_File(option);
     units::Close(kPcrUnit);
     return gemlat::FindFMT_Error_Code;
+  }
+  // The closing lines a run of the text gives of the fields its written form holds otherwise
+  // than the text: the text kept in the writer's layout as the editor reads it, read as a
+  // run reads it, and written.
+  std::vector<std::string> Written_Notes(const std::string& text) {
+    Put_File("run.pcr", text);
+    units::Open_Options o;
+    o.status = "old";
+    EXPECT_EQ(units::Open(kPcrUnit, "run.pcr", o), 0);
+    Keep_Given_Layout();
+    Read_Control_File();
+    units::Close(kPcrUnit);
+    Pcr_Text out;
+    EXPECT_TRUE(Compose_Control_File(out));
+    std::vector<std::string> notes = Written_Value_Notes(out);
+    Forget_Given_Layout();
+    return notes;
   }
   // Makes the data and instrument files the fixtures name, with pattern 1's data file
   // known to the run.

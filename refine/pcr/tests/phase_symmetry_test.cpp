@@ -460,12 +460,12 @@ TEST_F(PhaseSymmetry, CellsTheOperatorsDoNotKeepAreRefused) {
     const char* note;
   } rounded[] = {
       {"P 4", " 5.00002 5.0 4.0 90 90 90", {5.00002f, 5.00002f, 4.0f, 90.0f, 90.0f, 90.0f},
-       " => b of phase 1 is written 5.000020 (the file gave 5): the Laue class 4/m of the phase holds it equal to a"},
+       " => b of phase 1 is written 5.000020 (the file gave 5.000000): the Laue class 4/m of the phase holds it equal to a"},
       {"P 6", " 5 5 7 90 90 119.995", {5.0f, 5.0f, 7.0f, 90.0f, 90.0f, 120.0f},
-       " => gamma of phase 1 is written 120.000000 (the file gave 119.995): the Laue class 6/m of the phase holds it at "
+       " => gamma of phase 1 is written 120.000000 (the file gave 119.995000): the Laue class 6/m of the phase holds it at "
        "120 degrees"},
       {"R 3:R", " 5.5 5.5 5.5 60.0 60.004 59.998", {5.5f, 5.5f, 5.5f, 60.0f, 60.0f, 60.0f},
-       " => beta of phase 1 is written 60.000000 (the file gave 60.004): the Laue class -3 R of the phase holds it equal to "
+       " => beta of phase 1 is written 60.000000 (the file gave 60.004000): the Laue class -3 R of the phase holds it equal to "
        "alpha"},
   };
   for (const auto& c : rounded) {
@@ -473,7 +473,7 @@ TEST_F(PhaseSymmetry, CellsTheOperatorsDoNotKeepAreRefused) {
     ASSERT_EQ(Read_Text(kHead + Phase("Sym", 0, 0, 0, c.symbol) + testing::Pattern_Block(c.cell)), 0) << Msg(1) << Msg(3);
     for (std::size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(P().Constrained_Cell[0][k], c.run[k]) << k;
     std::vector<std::string> notes;
-    for (const std::string& n : Pcr_Model_State().Written_Value_Notes)
+    for (const std::string& n : Written_Notes(kHead + Phase("Sym", 0, 0, 0, c.symbol) + testing::Pattern_Block(c.cell)))
       if (n.find("of the phase holds it") != std::string::npos) notes.push_back(n);
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes[0], c.note);

@@ -268,7 +268,9 @@ TEST_F(RunHeader, ListDirectedLinesTakeTheListFormsAndTellTheirDefaults) {
   EXPECT_FALSE(h.Files[0].Wght.refine);
   EXPECT_EQ(h.Files[1].Wght.coeff, (std::array<float, 6>{0.5f, 0, 0, 0, 0, 0.3333f}));
   EXPECT_TRUE(h.Files[1].Wght.refine);
-  EXPECT_TRUE(sink_.lines.empty()) << sink_.lines[0];
+  // The nulls of the second WGHT line keep what the record held, and say so.
+  ASSERT_EQ(sink_.lines.size(), 4u) << ::testing::PrintToString(sink_.lines);
+  EXPECT_EQ(sink_.lines[0], " => WARNING: line 9 of run.pcr: the WGHT line, value 2 (coefficient 2) is a null: it keeps 0.0000");
   // What the run says, line by line.
   struct Case {
     std::string text;
@@ -277,13 +279,19 @@ TEST_F(RunHeader, ListDirectedLinesTakeTheListFormsAndTellTheirDefaults) {
       {text("NPATT 2 1 1", "W_PAT 3,0 1,0", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
        " => WARNING: line 3 of run.pcr holds 4 values where 2 are read: is a decimal comma meant?"},
       {text("NPATT 2 1 1 1", "W_PAT 3 1", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
-       " => WARNING: line 2 of run.pcr holds 4 values where 3 are read: the rest is not used"},
+       " => WARNING: line 2 of run.pcr holds 3 values where 2 are read: the rest is not used"},
       {text("NPATT 2 1 x", "W_PAT 3 1", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
        " => WARNING: line 2 of run.pcr: the pattern flags of the NPATT line cannot all be read ('x' is no number): "
        "every pattern is refined (flag 1)"},
       {text("NPATT 2 1 1", "W_PAT 3", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
        " => WARNING: line 3 of run.pcr: the weights of the W_PAT line cannot all be read (it holds fewer than 2 "
-       "values): every weight is taken as 1.0"},
+       "values: value 2 is missing): every weight is taken as 1.0"},
+      {text("NPATT      2       ,0", "W_PAT 3 ,", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
+       " => WARNING: line 2 of run.pcr: on the NPATT line, value 1 (the flag of pattern 1) is a null: the pattern is "
+       "refined (its default flag 1)"},
+      {text("NPATT 2 1 0", "W_PAT 3,,", "WGHT 1 2 3 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
+       " => WARNING: line 3 of run.pcr: on the W_PAT line, value 2 (the weight of pattern 2) is a null: it is taken as 1.0 "
+       "(its default)"},
       {text("NPATT 2 1 1", "W_PAT 3 1", "WGHT 1 2 x 4 5 6 fixed\n", "WGHT 1 2 3 4 5 6 fixed\n"),
        " => WARNING: line 8 of run.pcr: the WGHT line cannot be read ('x' is no number): the coefficients are "
        "taken as 0.2 0 0 0 0 0.3333333, fixed"},

@@ -255,20 +255,26 @@ TEST_F(ResolutionFile, ResetClosesTheFileAndClearsThePatternsTouchedOrNot) {
 // a line of no width) and the run went on: refused, naming the file and the pattern; a
 // resolution line of five numbers or one that is no number names its line too.
 TEST_F(ResolutionFile, AParametricSectionWithoutItsSixNumbersIsRefused) {
+  const std::string cut = (dir / "cut.irf").string();
   const struct {
     const char* text;
     int pattern;
-    const char* why;
+    std::string why;
   } cases[] = {
       {"title\nWAVE 1.5406 1.5444 0.5\n! U V W X Y Z\n", 1, "the file ends after its line 3, before the resolution line U V W X Y Z"},
       {"title\n", 1, "the file ends after its line 1, before the resolution line U V W X Y Z"},
       // the second pattern's section is missing from the shared file
       {"title\n1 1 1 1 1 1\n2 2 2 2 2 2\n", 2, "the file ends after its line 3, before the resolution line U V W X Y Z"},
       {"title\nCTHM 0.8\n 0.01 -0.02 0.03 0.0 0.05\n", 1,
-       "the resolution line 3 does not hold six numbers U V W X Y Z: '0.01 -0.02 0.03 0.0 0.05'"},
+       "line 3 of " + cut + " does not hold six numbers U V W X Y Z (it holds fewer than 6 values: value 6 is "
+       "missing): '0.01 -0.02 0.03 0.0 0.05'"},
       {"title\n\n 0.01 1.2.3 0.03 0.0 0.05 0.0\n", 1,
-       "the resolution line 3 does not hold six numbers U V W X Y Z: '0.01 1.2.3 0.03 0.0 0.05 0.0' (line 3 holds "
-       "'0.01 1.2.3 0.03 0.0 0.05 0.0', where '1.2.3' is no number)"},
+       "line 3 of " + cut + " does not hold six numbers U V W X Y Z: it holds '0.01 1.2.3 0.03 0.0 0.05 0.0', where '1.2.3' "
+       "is no number"},
+      // a semicolon parts no values: the line is one value that is no number, said once
+      {"title\n\n 0.01;-0.02;0.03;0.0;0.05;0.0\n", 1,
+       "line 3 of " + cut + " does not hold six numbers U V W X Y Z: it holds '0.01;-0.02;0.03;0.0;0.05;0.0', which is no "
+       "number: a semicolon parts no values (blanks or commas do)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -309,6 +315,9 @@ TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
       {"title\nWAVE 1.54056 abc 0.5\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'abc' is no number"},
       {"title\nCTHM 1E\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2, "'1E' is no number"},
       {"title\nD2TOF junk\nEND\n", 5, 1, 2, "'junk' is no number"},
+      // a semicolon parts no values of a file
+      {"title\nWAVE 1.540560;1.544390;0.50000\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2,
+       "'1.540560;1.544390;0.50000' is no number: a semicolon parts no values (blanks or commas do)"},
       // a profile function that has no entry
       {"title\nPROF 14 0.25 0.01 0.02\n0.01 -0.02 0.03 0.0 0.05 0.0\n", 1, 0, 2,
        "the profile function 14 has no entry (0 to 13)"},
@@ -323,8 +332,15 @@ TEST_F(ResolutionFile, ValuesThatAreNoFiniteNumberAreRefused) {
     EXPECT_TRUE(Err());
     const std::string head = " => Error in the resolution file " + path + " of pattern 1: ";
     EXPECT_EQ(Text().substr(0, head.size()), head) << Text();
-    EXPECT_NE(Text().find("line " + std::to_string(c.line) + " holds '"), std::string::npos) << Text();
-    EXPECT_NE(Text().find(std::string("', where ") + c.value), std::string::npos) << Text();
+    const std::string line = "line " + std::to_string(c.line);
+    EXPECT_TRUE(Text().find(line + " holds '") != std::string::npos ||
+                Text().find(line + " of " + path + " does not hold six numbers U V W X Y Z: it holds '") != std::string::npos)
+        << Text();
+    // The value refused, or the whole text of the line when it is the value.
+    const std::string value = c.value;
+    const std::size_t quote = value.find("' ");
+    const std::string whole = value.substr(0, quote + 1) + ", which " + value.substr(quote + 2);
+    EXPECT_TRUE(Text().find("', where " + value) != std::string::npos || Text().find(whole) != std::string::npos) << Text();
     EXPECT_FALSE(units::Inquire_Unit(Res_Unit).opened);
   }
 }
@@ -360,13 +376,13 @@ TEST_F(ResolutionFile, ListFormsAndWhatTheReadingSays) {
       {"t\n0.0120,5 -0.02 0.03 0.0 0.05 0.0\n",
        "line 2 of " + (dir / "say.irf").string() + " holds 7 values where 6 are read: is a decimal comma meant?"},
       {"t\nWAVE 1.5406 1.5444\n0.01 -0.02 0.03 0.0 0.05 0.0\n",
-       "line 2 of " + (dir / "say.irf").string() + ": the WAVE line cannot be read (it holds fewer than 3 values): it is not used"},
+       "line 2 of " + (dir / "say.irf").string() + ": the WAVE line cannot be read (it holds fewer than 3 values: value 3 is missing): it is not used"},
       {"t\nGEOM SYNC\n0.01 -0.02 0.03 0.0 0.05 0.0\n",
        "line 2 of " + (dir / "say.irf").string() + ": the value after SYNC on the GEOM line cannot be read (it holds fewer than 1 "
-       "values): the geometry is set, its value not"},
+       "values: value 1 is missing): the geometry is set, its value not"},
       {"t\n0.01 -0.02 0.03 0.0 0.05 0.0\n0.1 0.2 0.3\n",
        "line 3 of " + (dir / "say.irf").string() + ": the second resolution line cannot be read (it holds fewer than 6 "
-       "values): the second wavelength takes the U V W X Y Z of the first"},
+       "values: value 4 is missing): the second wavelength takes the U V W X Y Z of the first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

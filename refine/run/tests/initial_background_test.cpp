@@ -187,8 +187,8 @@ TEST_F(Initial_Background_Test, BackgroundFileOfBothKinds) {
       {true, "title\n1 2\n3\n", "End of file *.BAC",
        "The background file obs.bac ends after line 3: it holds 3 of the 4 background values of the pattern's points"},
       {true, "title\n1 2\n3 / the rest\n4\n", "End of file *.BAC",
-       "Line 3 of the background file obs.bac ends its values with a slash after 3 of the 4 background values of the "
-       "pattern's points"},
+       "Line 3 of the background file obs.bac ends its values with a slash before value 2, after 3 of the 4 background "
+       "values of the pattern's points"},
       {true, "title\n1 1.2.3\n3 4\n", "Error reading the file *.BAC",
        "Line 2 of the background file obs.bac cannot be read ('1.2.3' is no number): '1 1.2.3'"},
       // a decimal comma was a separator, and every value after it took the one before it

@@ -100,7 +100,7 @@ TEST_F(Raw_File, TwoDataSetsWithEveryFilter) {
       " -> Reflection: (   1   1   1) with intensity:       30.00(        3.00)  of set  1 is excluded",
       "    because it is outside then considered wavelength range. Observed Lambda = 3.50000",
       " => WARNING: line 6 of " + raw_test::Data("laue_set2.int") +
-          ": the line cannot be read as a reflection (the line needs 12 values, it holds 11): '0   2   0    10.0   1.0   "
+          ": the line cannot be read as a reflection (the line needs 12 values, it holds 11: value 12 is missing): '0   2   0    10.0   1.0   "
           "0.24  3.0000  0.68  36.0  2.60  0.77': the data set ends there, the line of data after it is not read",
       " -> Reflections included only when F2> 2.0* sF2",
       " -> Nobserv (I>n*sigma):      6 -> Total Number of reflections:          9",
@@ -305,8 +305,10 @@ TEST_F(Raw_File, LinesOfDataThatDoNotReadStopTheRunOrEndTheSetSaidSo) {
     bool stops;
   };
   const Case cases[] = {
-      {"one value too few", " 0 2 0  10 1 0 3.0 0 0 2.6 0", "the line needs 12 values, it holds 11", false},
-      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /", "the line needs 12 values, it holds 11", false},
+      {"one value too few", " 0 2 0  10 1 0 3.0 0 0 2.6 0", "the line needs 12 values, it holds 11: value 12 is missing", false},
+      {"slash before the last value", " 0 2 0  10 1 0 3.0 0 0 2.6 0 /",
+       "the line needs 12 values: a slash ends the values before value 12", false},
+      {"a null", " 0 2 0  10,,0 3.0 0 0 2.6 0 1", "the line needs 12 values: value 5 is a null", false},
       {"not a finite number", " 0 2 0  10 1 0 3.0 0 0 NaN 0 1", "'NaN' is no finite number", true},
       {"real index", " 0 2.5 0  10 1 0 3.0 0 0 2.6 0 1", "'2.5' is no number", true},
       {"text", "second half", "'second' is no number", true},

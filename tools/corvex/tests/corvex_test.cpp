@@ -128,7 +128,7 @@ TEST_F(CorvexRun, LinesPassedOverAreSaid) {
   for (const char* said :
        {" => Line 5 of said.gmx ('xyz_frame 0.5 0 0 0 0.5 0 0 0 x'): the nine values of the frame cannot be read ('x' "
         "is no number): the line is passed over\n",
-        " => Line 2 of said.gmx ('CELL 7 7'): the six values of the cell cannot be read (too few values): the line is "
+        " => Line 2 of said.gmx ('CELL 7 7'): the six values of the cell cannot be read (it ends before value 3): the line is "
         "passed over\n"}) {
     EXPECT_NE(screen.find(said), std::string::npos) << screen;
     EXPECT_NE(tpcr.find(said), std::string::npos) << tpcr;

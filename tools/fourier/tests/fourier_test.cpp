@@ -701,6 +701,9 @@ TEST_F(Fourier, IndicesAreWholeNumbers) {
       {"   1   0   2.5e0   4.0   0.0   90.0", "holds the index l '2.5e0', which is no whole number"},
       {"   1   0   3e10   4.0   0.0   90.0", "holds the index l '3e10', which is too large for an integer"},
       {"   1   0   99999999999   4.0   0.0   90.0", "holds the index l '99999999999', which is too large for an integer"},
+      // a reflection line holds 15 numbers at most: more are lines run together
+      {" 1 0 0 4 0 90 0 1 0 3 0 10 1 1 0 2",
+       "holds 16 numbers, where a reflection line holds 15 at most"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -137,14 +137,16 @@ TEST(KovaneRead, Errors) {
       {"CELL 5 5 5 90 90 90\nHARMONIC two\n",
        " => Error reading the HARMONIC value: line 2 of t.sat ('HARMONIC two'), 'two' is no number"},
       {"CELL 5 5 5 90 90 90\nQ_LIST\n",
-       " => Error reading the number of observation in Q_LIST: line 2 of t.sat ('Q_LIST'), it gives fewer than 1 value"},
+       " => Error reading the number of observation in Q_LIST: line 2 of t.sat ('Q_LIST'), it gives fewer than 1 value: value 1 is "
+       "missing"},
       {"CELL 5 5 5 90 90 90\nD_LIST x\n",
        " => Error reading the number of observation in D_LIST: line 2 of t.sat ('D_LIST x'), 'x' is no number"},
       {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1\nD*_LIST 1\n0.1\n",
-       " => Error reading the k-vectors range values: line 2 of t.sat ('K_RANGE 0 1 0 1'), it gives fewer than 6 values"},
+       " => Error reading the k-vectors range values: line 2 of t.sat ('K_RANGE 0 1 0 1'), it gives fewer than 6 values: "
+       "value 5 is missing"},
       {"CELL 5 5 5 90 90 90\nK_DIV 10 10\nD*_LIST 1\n0.1\n",
        " => Error reading number of divisions of k-vector ranges: line 2 of t.sat ('K_DIV 10 10'), it gives fewer than 3 "
-       "values"},
+       "values: value 3 is missing"},
       // Limits of the list and of the conversion.
       {list81, " => The number of observations in D*_LIST must lie between 1 and 80: line 2 of t.sat ('D*_LIST 81')"},
       {"CELL 5 5 5 90 90 90\nD*_LIST 0\n",
@@ -154,7 +156,7 @@ TEST(KovaneRead, Errors) {
       {"CELL 5 5 5 90 90 90\nD*_LIST 2\n0.1\nabc\n", " => No number on line  4 of the list of positions of t.sat: 'abc' is no number"},
       {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.1\nD*_LIST 2\n0.5\n1.4\n",
        " => Observation  2 has d* above 2/lambda: no diffraction angle reaches it"},
-      {"CELL 5 5 5 90 90 90\nD_LIST 1\n0\n", " => The position of observation  1 is not a positive number"},
+      {"CELL 5 5 5 90 90 90\nD_LIST 1\n0\n", " => The position of observation  1 is not a positive number: line 3 of t.sat"},
       {"CELL 5 5 5 90 90 90\nTOF_LIST 1\n3000\n",
        " => The dtt1 of TOFTOL must be positive to convert the list of positions"},
       {"CELL 5 5 0 90 90 90\n", " => The cell parameters give no valid cell: line 1 of t.sat ('CELL 5 5 0 90 90 90')"},
@@ -188,13 +190,14 @@ TEST(KovaneRead, DefaultsTakenAreSaid) {
   EXPECT_EQ(o.run.nsol, 10);
   EXPECT_FLOAT_EQ(o.run.tolerance, 0.3f);
   for (const char* said : {" => NSOL, line 2 of t.sat ('NSOL many'): 'many' is no number; 10 is taken\n",
-                           " => CWTOL, line 3 of t.sat ('CWTOL 1.5406'): it gives no tolerance; 0.3 is taken\n"}) {
+                           " => CWTOL, line 3 of t.sat ('CWTOL 1.5406'): it gives no tolerance (it gives fewer than 2 values: value 2 is "
+                           "missing); 0.3 is taken\n"}) {
     EXPECT_NE(o.screen.find(said), std::string::npos) << o.screen;
     EXPECT_NE(o.listing.find(said), std::string::npos) << o.listing;
   }
   const auto t = Read("CELL 5 5 5 90 90 90\nTOFTOL 6200\nD*_LIST 1\n0.1\n");
   ASSERT_EQ(t.error, 0) << t.screen;
-  EXPECT_NE(t.screen.find(" => TOFTOL, line 2 of t.sat ('TOFTOL 6200'): it gives no tolerance; 20.0 is taken"),
+  EXPECT_NE(t.screen.find(" => TOFTOL, line 2 of t.sat ('TOFTOL 6200'): it gives no tolerance (it gives fewer than 2 values: value 2 is missing); 20.0 is taken"),
             std::string::npos);
   // a file that gives them says nothing of the kind
   const auto plain = Read(Cubic_Half);
@@ -249,6 +252,7 @@ TEST(KovaneRun, RefusalsOnStandardError) {
   fs::create_directories(dir);
   std::ofstream(dir / "bad.sat") << "TITLE t\nCELL 5 5 5 90 90 9O\nD*_LIST 1\n0.1\n";
   std::ofstream(dir / "empty.sat").close();
+  std::ofstream(dir / "negative.sat") << "TITLE t\nCELL 5 5 5 90 90 90\nCWTOL 1.5406 0.1\n2THETA_LIST 2\n20.5\n-3\n";
   osys::Run_Options opt;
   opt.stdin_file = "/dev/null";
   opt.working_directory = dir.string();
@@ -259,6 +263,7 @@ TEST(KovaneRun, RefusalsOnStandardError) {
   } cases[] = {
       {"bad.sat", "kovane: bad.sat: Error reading the cell parameters: line 2 of bad.sat ('CELL 5 5 5 90 90 9O'), '9O' is no number"},
       {"empty.sat", "kovane: empty.sat: The file empty.sat contains nothing"},
+      {"negative.sat", "kovane: negative.sat: The position of observation  1 is not a positive number: line 6 of negative.sat"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

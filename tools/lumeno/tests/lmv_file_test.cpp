@@ -108,6 +108,32 @@ TEST(LmvReader, ValuesThatAreNoNumberAreRefusedNamingLineAndToken) {
   EXPECT_TRUE(t.Bonds.empty());
 }
 
+// The values of a keyword line are read list-directed: commas and repeat counts as the
+// blanks and the values they stand for. A CELL or BOX line that does not give its six values
+// (one short, a null, a slash) takes its default as before, and now says so with the line
+// and the value; a NUL byte after a keyword refuses the line, where the values after it were
+// passed over.
+TEST(LmvReader, ValuesTheLineDoesNotGiveAreSaid) {
+  Lmv_Model m = Read("CELL 4.59,4.59 , 2.95 3*90\nBOX 2*-0.1,2*1.1 2*0\n");
+  EXPECT_EQ(m.Cell, (std::array<float, 6>{4.59f, 4.59f, 2.95f, 90, 90, 90}));
+  EXPECT_EQ(m.Box, (std::array<float, 6>{-0.1f, -0.1f, 1.1f, 1.1f, 0, 0}));
+  EXPECT_TRUE(m.Notes.empty());
+  struct Case { std::string line, note; } cases[] = {
+      {"CELL 4.59 4.59 2.95 90 90", "Line 1 (CELL 4.59 4.59 2.95 90 90), CELL: it ends before value 6: the cell 10 10 10 90 90 90 is taken"},
+      {"CELL ,4.59,2.95,90,90,90", "Line 1 (CELL ,4.59,2.95,90,90,90), CELL: value 1 is a null: the cell 10 10 10 90 90 90 is taken"},
+      {"CELL 4.59 4.59 2.95 90 90 1*", "Line 1 (CELL 4.59 4.59 2.95 90 90 1*), CELL: value 6 is a null: the cell 10 10 10 90 90 90 is taken"},
+      {"CELL 4.59 4.59 2.95 90 90 /", "Line 1 (CELL 4.59 4.59 2.95 90 90 /), CELL: a slash ends the values before value 6: the cell 10 10 10 90 90 90 is taken"},
+      {"BOX -0.1 1.1 -0.1 1.1 0", "Line 1 (BOX -0.1 1.1 -0.1 1.1 0), BOX: it ends before value 6: the box -0.15 to 1.15 along each axis is taken"},
+  };
+  for (const auto& c : cases) {
+    m = Read(c.line + "\n");
+    ASSERT_EQ(m.Notes.size(), 1u) << c.line;
+    EXPECT_EQ(m.Notes[0], c.note);
+  }
+  EXPECT_EQ(Read_Error("CELL 4 5 6 90 90 90\n" + std::string("BOX") + '\0' + "-0.010 1.010 -0.010 1.010 -0.010 1.010\n"),
+            "Line 2 holds a NUL byte at its column 4: 'BOX<NUL>-0.010 1.010 -0.010 1.010 -0.010 1.010'");
+}
+
 TEST(LmvReader, CapacitiesAndIndicesAreChecked) {
   std::string k_lines, genr, skp;
   for (int i = 0; i < 25; ++i) k_lines += "K 0 0 0\n";

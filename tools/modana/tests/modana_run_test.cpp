@@ -390,8 +390,14 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Case{"no_group", Input("KVEC 0 0 0 GM\n"),
                  " => No information on space group is given, please provide SPGR/GEN before KVEC !"},
         Bad_Case{"kvec_text", Input("SPGR P 1\nKVEC 0.5 abc 0 X\n"),
-                 " => Error reading the three components of the propagation vector in: KVEC 0.5 abc 0 X"},
-        Bad_Case{"kvec_short", Input("SPGR P 1\nKVEC 0.5\n"), " => Error reading the three components"},
+                 " => Error reading the three components of the propagation vector in line 3 of x.smb: KVEC 0.5 abc 0 X "
+                 "('abc' is no number)"},
+        Bad_Case{"kvec_short", Input("SPGR P 1\nKVEC 0.5\n"),
+                 " => Error reading the three components of the propagation vector in line 3 of x.smb: KVEC 0.5 (it ends "
+                 "before value 2)"},
+        Bad_Case{"kvec_null", Input("SPGR P 1\nKVEC 0.5,,0 X\n"),
+                 " => Error reading the three components of the propagation vector in line 3 of x.smb: KVEC 0.5,,0 X (value "
+                 "2 is a null)"},
         Bad_Case{"atom_before_kvec", Input("SPGR P 1\nATOM A A 0 0 0\nKVEC 0 0 0 GM\n"),
                  " => The propagation vector (KVEC) must be given before the atoms"},
         Bad_Case{"atom_position", Input("SPGR P 1\nKVEC 0 0 0 GM\nATOM A A 0.1 x 0.3\n"),

@@ -91,16 +91,17 @@ TEST_F(Gmx_Input, DefaultsTakenAreSaid) {
   const struct {
     std::string pattern, phase, said;
   } cases[] = {
-      {"PATTERN_1 x\n", "", "(PATTERN_1 x) does not read: the weight 1.0 is taken"},
-      {"PDF_RANGE 1.5 0.02\n", "", "(PDF_RANGE 1.5 0.02) does not read: the grid 0.1 0.01 20.0 is taken"},
+      {"PATTERN_1 x\n", "", "(PATTERN_1 x) does not read: the weight 1.0 is taken ('X' is no number)"},
+      {"PDF_RANGE 1.5 0.02\n", "", "(PDF_RANGE 1.5 0.02) does not read: the grid 0.1 0.01 20.0 is taken (it ends before value 3)"},
+      {"PDF_RANGE ,0.02,12\n", "", "(PDF_RANGE ,0.02,12) does not read: the grid 0.1 0.01 20.0 is taken (value 1 is a null)"},
       {"QMAX\n", "", "(QMAX) gives no value: 0.0 is taken"},
       // a number by the rule only: 0x10 was 16
-      {"QMAX 0x10\n", "", "(QMAX 0x10) does not read: 0.0 is taken"},
-      {"MODIF 0.9 1O 0\n", "", "(MODIF 0.9 1O 0) does not read: 0.95 10.0 0.0 is taken"},
+      {"QMAX 0x10\n", "", "(QMAX 0x10) does not read: 0.0 is taken ('0X10' is no number)"},
+      {"MODIF 0.9 1O 0\n", "", "(MODIF 0.9 1O 0) does not read: 0.95 10.0 0.0 is taken ('1O' is no number)"},
       {"GLOBAL_ITERATIONS many\n", "", "(GLOBAL_ITERATIONS many) does not read: 1 is taken"},
       {"", "DNS\n", "(DNS) gives no value: -1.0 (the density of the atoms) is taken"},
-      {"", "RCUT 1.5.1\n", "(RCUT 1.5.1) does not read: 0.0 is taken"},
-      {"", "SRATIO ?\n", "(SRATIO ?) does not read: 1.0 is taken"},
+      {"", "RCUT 1.5.1\n", "(RCUT 1.5.1) does not read: 0.0 is taken ('1.5.1' is no number)"},
+      {"", "SRATIO ?\n", "(SRATIO ?) does not read: 1.0 is taken ('?' is no number)"},
       {"", "SUPCEL 2 2\n", "(SUPCEL 2 2) does not read: the super-cell as it was (1 1 1) is taken"},
   };
   for (const auto& c : cases) {

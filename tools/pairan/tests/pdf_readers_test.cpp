@@ -257,7 +257,7 @@ TEST_F(Readers, ColumnFileReadsEveryPointOrNamesTheLine) {
   const std::string alone = pairan_test::Write_Text("alone.dat", grid.substr(0, grid.size() / 2) + "3.0\n" + grid.substr(grid.size() / 2));
   Read_Column_File(alone, data, rows, cols, ok, &m);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(m, "Line 21 of the file " + alone + " cannot be read as a point (r, G): '3.0'");
+  EXPECT_EQ(m, "Line 21 of the file " + alone + " cannot be read as a point (r, G): '3.0' (it ends before value 2)");
 }
 
 // A value that is no finite number, on any line: a last line "nan nan nan nan" was taken for

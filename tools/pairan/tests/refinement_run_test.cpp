@@ -171,6 +171,41 @@ TEST_F(Refinement_Run, NickelComesBackToTheTruthAndARerunStartsConverged) {
   Expect_Truth(Final_List(again), {{"Scalef_01", 1.0}, {"Cell-a_01", 3.524}, {"B_Ni1", 0.40}});
 }
 
+// The refined keyword file is the model the run ended with: CaF2 in F m -3 m, its
+// occupancies 1/48 and 1/24 fixed, are written 0.020833334 and 0.041666668 (the F/Ca ratio 2
+// read back, where 0.02083 and 0.04167 gave 2.00048), and a rerun from it starts at the
+// run's final Chi2 and ends there.
+TEST_F(Refinement_Run, TheRefinedFileGivesBackTheValuesTheRunUsed) {
+  const std::string structure =
+      "Cell  CELL\nSpgr  F m -3 m\n"
+      "Atom  Ca1  Ca  0.0 0.0 0.0  BCA  0.0208333333\nAtom  F1   F   0.25 0.25 0.25  BF  0.0416666667\n";
+  auto with = [&](std::string t, const std::string& cell, const std::string& bca, const std::string& bf) {
+    t.replace(t.find("CELL"), 4, cell);
+    t.replace(t.find("BCA"), 3, bca);
+    t.replace(t.find("BF"), 2, bf);
+    return t;
+  };
+  Write_Observed("caf_obs.dat",
+                 Calculated("caf_true", "TITLE  CaF2\nPDF_RANGE  1.5  0.01  12.0\nSCALE_FACTOR 1.0\nDAMP 0.03\n" +
+                                            with(structure, "5.463 5.463 5.463 90 90 90", "0.50", "0.70")),
+                 0.05, 5);
+  std::ofstream(dir_ / "caf.gmx") << "TITLE  CaF2\nPDF_RANGE  1.5  0.01  12.0\nPDFGETFILE caf_obs.dat\nPDFFORMAT free\n"
+                                     "SCALE_FACTOR 0.9\nDAMP 0.03\n" +
+                                         with(structure, "5.44 5.44 5.44 90 90 90", "0.60", "0.80") +
+                                         "lsq_conditions\n maxfun 300\n tol 0.00001\nend\n"
+                                         "GVARY Scalef\nGVARY cell\nVARY biso Ca1\nVARY biso F1\n";
+  ASSERT_EQ(Run({"caf"}), 0) << screen_;
+  const double chi2 = Chi2(Slurp(dir_ / "caf_pdf.out"));
+  const std::string refined = Slurp(dir_ / "caf_new.gmx");
+  EXPECT_NE(refined.find(" 0.020833334 "), std::string::npos) << refined;
+  EXPECT_NE(refined.find(" 0.041666668 "), std::string::npos) << refined;
+  ASSERT_EQ(Run({"caf_new"}), 0) << screen_;
+  const std::size_t first = screen_.find("Chi2=");
+  ASSERT_NE(first, std::string::npos) << screen_;
+  EXPECT_NEAR(std::stod(screen_.substr(first + 5)), chi2, 1e-4) << screen_;
+  EXPECT_NEAR(Chi2(Slurp(dir_ / "caf_pdf.out")), chi2, 1e-5);
+}
+
 // Qbroad enters the model as its square: a fit from a negative start ends on the negative
 // side, and the run writes its magnitude. Started at -0.012 and at +0.012, the two runs list
 // the same correlations and final values and write the same refined file: Qbroad 0.02, the

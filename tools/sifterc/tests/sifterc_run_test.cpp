@@ -475,15 +475,15 @@ TEST(SiftercRun, RefusalsOnStandardError) {
     std::string red, said;
   } cases[] = {
       {head + (f / "empty.hkl") + rest + "CELL 5 6 x 90 100 90\n",
-       "sifterc: Error reading the value of CELL in line 6 of " + (f / "c.red") + ": CELL 5 6 x 90 100 90"},
+       "sifterc: Error reading the value of CELL in line 6 of " + (f / "c.red") + " ('CELL 5 6 x 90 100 90'): 'x' is no number"},
       {head + (f / "empty.hkl") + rest + "CELL 5 6 7 90 100 90\n",
        "sifterc: the reflection file " + (f / "empty.hkl") + " gave 0 reflections read as HKL_T 1: the file is empty"},
       {head + (f / "text.hkl") + rest + "CELL 5 6 7 90 100 90\n",
-       "sifterc: the reflection file " + (f / "text.hkl") + " gave 0 reflections read as HKL_T 1: The reading of " +
-           (f / "text.hkl") + " stopped at its line 1 ('Lorem ipsum dolor'): 'Lorem' is no number"},
+       "sifterc: the reflection file " + (f / "text.hkl") + " gave 0 reflections read as HKL_T 1: The reading of the reflections stopped at line 1 of " +
+           (f / "text.hkl") + " ('Lorem ipsum dolor'): 'Lorem' is no number"},
       {head + (f / "bad.hkl") + rest + "CELL 5 6 7 90 100 90\n",
-       "sifterc: the reflection file " + (f / "bad.hkl") + " gave 1 reflection read as HKL_T 1: The reading of " +
-           (f / "bad.hkl") + " stopped at its line 2 ('2 0 0 1E 2'): '1E' is no number"},
+       "sifterc: the reflection file " + (f / "bad.hkl") + " gave 1 reflection read as HKL_T 1: The reading of the reflections stopped at line 2 of " +
+           (f / "bad.hkl") + " ('2 0 0 1E 2'): '1E' is no number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.red);
@@ -498,8 +498,9 @@ TEST(SiftercRun, RefusalsOnStandardError) {
 
 // The free-format lines are read list-directed: a decimal comma makes two values of one. In
 // a .red line it is read for the values its keyword takes and said (on the screen and in the
-// listing); in an HKL_T 1 list, whose values run on over the lines, it shifts every value
-// after it: the reading stops at its line, the reflections before it kept, and the run fails.
+// listing); an HKL_T 1 reflection is one read, and the line that holds one value more than it
+// takes is said in the same words, the reading going on at the next line. Commas that part
+// the five values of a reflection are no decimal commas, and nothing is said.
 TEST(SiftercRun, DecimalCommasAreSaid) {
   Folder f;
   Put(f / "four.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 50 2\n1 1 1 75 3\n0 0 2 60 2\n");
@@ -511,18 +512,68 @@ TEST(SiftercRun, DecimalCommasAreSaid) {
   EXPECT_TRUE(Has(o.screen, note + "\n")) << o.screen;
   EXPECT_TRUE(Has(Slurp(f / "res.out"), note));
 
-  Put(f / "comma.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 50,5 2\n1 1 1 75 3\n0 0 2 60 2\n");
+  Put(f / "comma.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 50,5 2\n1 1 1 75 3\n0,0,2,60,2\n");
   Put(f / "d.red", "T\nINPFIL" + (f / "comma.hkl") + "\nOUTFIL" + (f / "res") +
                        "\nSPGR P 1\nCELL 5 6 7 90 100 90\nWAVE 1.54\n");
-  testing::internal::CaptureStderr();
   o = Run_Program(f / "d");
-  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(o.status, 0) << o.screen;
+  const std::string comma = " => line 3 of " + (f / "comma.hkl") + " holds 6 values where 5 are read: is a decimal comma meant?";
+  EXPECT_TRUE(Has(o.screen, comma + "\n")) << o.screen;
+  EXPECT_TRUE(Has(Slurp(f / "res.out"), comma));
+  EXPECT_FALSE(Has(o.screen, "line 5 of")) << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      5")) << o.screen;
+}
+
+// An HKL_T 1 reflection is one list-directed read: a slash ends its values, the variables
+// after it keeping those of the reflection before, and the next reflection is read from the
+// next line; a null keeps its value the same way. The first reflection has nothing to keep:
+// a null there stops the reading at its line, naming the value. A .red value the line does
+// not give is refused where the keyword has none to keep (CELL), and taken from the default
+// with a word where it has one (SCALE 1.0).
+TEST(SiftercRun, NullsAndSlashesKeepTheValuesBefore) {
+  Folder f;
+  const std::string red_head = "T\nINPFIL" + (f / "r.hkl") + "\nOUTFIL" + (f / "res") + "\nSPGR P 1\nWAVE 1.54\n";
+  const std::string cell = "CELL 5 6 7 90 100 90\n";
+  Put(f / "r.red", red_head + cell);
+  Put(f / "r.hkl", "1 2 3 100 5\n2 0 0 50 /\n0 2 0 60 2\n1 1 1,,3\n0 0 2 60 2\n");
+  Outcome o = Run_Program(f / "r");
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      5")) << o.screen;
+  const std::string ints = Slurp(f / "res.int");
+  EXPECT_TRUE(Has(ints, "   2   0   0       50.0000        5.0000")) << ints;   // sigma of 1 2 3
+  EXPECT_TRUE(Has(ints, "   1   1   1       60.0000        3.0000")) << ints;   // intensity of 0 2 0
+
+  Put(f / "r.hkl", "1 2 3 100,,\n2 0 0 50 2\n0 2 0 60 2\n");
+  testing::internal::CaptureStderr();
+  o = Run_Program(f / "r");
+  std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(o.status, 1) << o.screen;
-  EXPECT_TRUE(Has(o.screen, " => line 3 of the reflection file holds a comma between digits: is a decimal comma meant?"))
-      << o.screen;
-  EXPECT_TRUE(Has(o.screen, " => Total number of reflections read:      2")) << o.screen;
-  EXPECT_TRUE(Has(errors, "stopped at its line 3 ('0 2 0 50,5 2')")) << errors;
-  EXPECT_TRUE(Has(errors, "is a decimal comma meant?; 2 non-blank lines after it were not read")) << errors;
+  EXPECT_TRUE(Has(errors, "stopped at line 1 of " + (f / "r.hkl") + " ('1 2 3 100,,'): value 5 (sigma) is a null")) << errors;
+
+  for (const char* line : {"CELL 5 6 7 90 100 1*", "CELL 5,6,7,90,100,,", "CELL 5 6 7 90 100 /", "CELL ,6,7,90,100,90",
+                           "CELL 5 6 7 90 100"}) {
+    SCOPED_TRACE(line);
+    Put(f / "r.red", red_head + line + "\n");
+    testing::internal::CaptureStderr();
+    o = Run_Program(f / "r");
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(o.status, 1) << o.screen;
+    const std::string value = line[5] == ',' ? "value 1 (a)" : "value 6 (gamma)";
+    EXPECT_TRUE(Has(errors, "Error reading the value of CELL in line 6 of " + (f / "r.red") + " ('" + line + "'): ")) << errors;
+    EXPECT_TRUE(Has(errors, value)) << errors;
+  }
+  // A second CELL line keeps the values of the first where it gives none.
+  Put(f / "r.hkl", "1 2 3 100 5\n2 0 0 50 2\n0 2 0 60 2\n");
+  Put(f / "r.red", red_head + cell + "CELL 5 6 7.5 2*\nSCALE ,\n");
+  o = Run_Program(f / "r");
+  EXPECT_EQ(o.status, 1) << o.screen;   // one value short: it ends before gamma
+  Put(f / "r.red", red_head + cell + "CELL 5 6 7.5 3*\nSCALE ,\n");
+  o = Run_Program(f / "r");
+  EXPECT_EQ(o.status, 0) << o.screen;
+  EXPECT_TRUE(Has(Slurp(f / "res.out"), "7.5")) << o.screen;
+  const std::string said = " => line 8 of " + (f / "r.red") + " ('SCALE ,'): value 1 is a null: its default 1 is taken";
+  EXPECT_TRUE(Has(o.screen, said + "\n")) << o.screen;
+  EXPECT_TRUE(Has(Slurp(f / "res.out"), said)) << o.screen;
 }
 
 // A line that cannot be read ends the reading of HKL_T 0 (1.2.3, 1e999, a NUL byte on line
@@ -564,7 +615,7 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
     std::string shown = ftext::Trim_Line(b.line);
     if (const std::size_t nul = shown.find('\0'); nul != std::string::npos) shown.replace(nul, 1, "<NUL>");
     if (const std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.replace(tab, 1, "<TAB>");
-    const std::string note = " => The reading of " + (f / "nio.hkl") + " stopped at its line 12 ('" + shown + "'): " + b.why +
+    const std::string note = " => The reading of the reflections stopped at line 12 of " + (f / "nio.hkl") + " ('" + shown + "'): " + b.why +
                              "; 12 non-blank lines after it were not read";
     EXPECT_TRUE(Has(o.screen, note + "\n")) << o.screen;
     EXPECT_FALSE(Has(o.screen, "O.K.!, look")) << o.screen;
@@ -592,7 +643,7 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
   Put(f / "nio.hkl", with_line(24, "end of the reflections"));
   const auto o = Run_Program(f / "nio");
   EXPECT_EQ(o.status, 0) << o.screen;
-  EXPECT_TRUE(Has(o.screen, "stopped at its line 24 ('end of the reflections'): it cannot be read in the format "
+  EXPECT_TRUE(Has(o.screen, "stopped at line 24 of " + (f / "nio.hkl") + " ('end of the reflections'): it cannot be read in the format "
                             "(3i4,2f8.2): columns 1-4, 'end ', is no number; no line follows it\n")) << o.screen;
   EXPECT_TRUE(Has(o.screen, " => Program finished O.K.!, look in output files!\n"));
   // Free format: an item that is no number on line 5 of 7.
@@ -602,7 +653,7 @@ TEST(SiftercRun, UnreadableReflectionLineIsNamedAndFailsTheRun) {
                           "\nSPGR F m -3 m\nCELL 4.17 4.17 4.17 90 90 90\nWAVE 1.2\nHKL_T 1\n");
   const auto fr = Run_Program(f / "free");
   EXPECT_EQ(fr.status, 1) << fr.screen;
-  EXPECT_TRUE(Has(fr.screen, "stopped at its line 5 ('2 2 x 100 4'): 'x' is no number; 2 non-blank lines after "
+  EXPECT_TRUE(Has(fr.screen, "stopped at line 5 of " + (f / "free.hkl") + " ('2 2 x 100 4'): 'x' is no number; 2 non-blank lines after "
                              "it were not read\n")) << fr.screen;
 }
 

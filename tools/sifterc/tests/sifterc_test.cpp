@@ -102,7 +102,8 @@ TEST(RedFile, UnreadableValuesGiveAMessage) {
   }
   const auto short_file = Read("TITLE\nINPFILx.hkl\n");
   EXPECT_EQ(short_file.error, 1);
-  EXPECT_NE(short_file.screen.find("=> The control file needs"), std::string::npos);
+  EXPECT_NE(short_file.screen.find("=> The control file holds 2 lines: it needs a title, the reflection file and the output code"),
+            std::string::npos);
 }
 
 TEST(RedFile, TwinBlocks) {

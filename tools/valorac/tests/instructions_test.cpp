@@ -43,14 +43,18 @@ TEST(Instructions, Defaults_Taken_Are_Said) {
     const char* note;   // empty: none
   } cases[] = {
       {"DMAX 2.8 0", ""},
-      {"DMAX 2.8", " => Line 2 of x.gmx (DMAX 2.8) does not read: 3.2 0.0 is taken"},
+      {"DMAX 2.8", " => Line 2 of x.gmx (DMAX 2.8) does not read: 3.2 0.0 is taken (it ends before value 2)"},
+      {"DMAX ,0", " => Line 2 of x.gmx (DMAX ,0) does not read: 3.2 0.0 is taken (value 1 is a null)"},
+      {"DMAX 2.8 /", " => Line 2 of x.gmx (DMAX 2.8 /) does not read: 3.2 0.0 is taken (a slash ends the values before "
+                     "value 2)"},
       {"DMAX", " => Line 2 of x.gmx (DMAX) gives no value: 3.2 0.0 is taken"},
-      {"RESTDA 2.9 6O", " => Line 2 of x.gmx (RESTDA 2.9 6O) does not read: 2.5 45.0 is taken"},
-      {"TOL abc", " => Line 2 of x.gmx (TOL abc) does not read: 30.0 is taken"},
+      {"RESTDA 2.9 6O", " => Line 2 of x.gmx (RESTDA 2.9 6O) does not read: 2.5 45.0 is taken ('6O' is no number)"},
+      {"TOL abc", " => Line 2 of x.gmx (TOL abc) does not read: 30.0 is taken ('ABC' is no number)"},
       {"TOL 0.0005", " => Line 2 of x.gmx (TOL 0.0005) gives a tolerance below 0.001: 30.0 is taken"},
       {"PERCOLATION", " => Line 2 of x.gmx (PERCOLATION) gives no value: 3.0 is taken"},
       {"PERCOLATION 2.5", ""},
-      {"MAP 32 32", " => Line 2 of x.gmx (MAP 32 32) does not read: the grid 32 32 32, no species and 4.0 is taken"},
+      {"MAP 32 32", " => Line 2 of x.gmx (MAP 32 32) does not read: the grid 32 32 32, no species and 4.0 is taken (it "
+                    "ends before value 3)"},
       // read list-directed: "DMAX 3.0, 0" took 3.2; a value too many is said, a decimal comma named
       {"DMAX 3.0, 0", ""},
       {"DMAX 3,0 0", " => line 2 of x.gmx holds 3 values where 2 are read: is a decimal comma meant?"},

@@ -113,6 +113,28 @@ TEST(Valorac_Run, Fatal_Stops_Exit_Non_Zero) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.screen.find("Cation-Anion D0,b parameters must be provided"), std::string::npos) << r.screen;
   EXPECT_NE(r.screen.find(" => PROGRAM VALORAC finished in error!"), std::string::npos);
+  // a parameter line whose values a comma joins (one word, no number): the run ends before
+  // any result file, naming the line on the screen and on standard error; the table's pair
+  // was taken, the sums written and "Normal End" said
+  std::ofstream(d / "comma.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                                    "Atom Ti1 Ti4+ 0 0 0 0.4\nAtom O1 O2- 0.3048 0.3048 0 0.5\nDMAX 3.0 0\n"
+                                    "BVPARM TI+4 O-2 1.81438,0.31\n";
+  {
+    osys::Run_Options o;
+    o.working_directory = d.string();
+    o.stdout_file = (d / "screen.txt").string();
+    o.stderr_file = (d / "errors.txt").string();
+    o.stdin_file = "/dev/null";
+    const osys::Run_Result rr = osys::Run({VALORAC_PATH, "comma"}, o);
+    EXPECT_EQ(rr.exit_status, 1);
+    const std::string why = "line 6 of comma.gmx, the BVPAR line 'TI+4 O-2 1.81438,0.31', cannot be read (The value "
+                            "1.81438,0. cannot be read as a number in the line: TI+4 O-2 1.81438,0.31)";
+    EXPECT_NE(Read_All(d / "errors.txt").find("valorac: " + why), std::string::npos) << Read_All(d / "errors.txt");
+    EXPECT_NE(Read_All(d / "screen.txt").find(why), std::string::npos);
+    EXPECT_EQ(Read_All(d / "screen.txt").find("Normal End"), std::string::npos);
+    EXPECT_FALSE(fs::exists(d / "comma.bvs"));
+    EXPECT_FALSE(fs::exists(d / "comma_sum.bvs"));
+  }
   // a map grid without a point along an axis: refused, no map named (it said "Bond
   // Valence Map in File" and ended with 0)
   std::ofstream(d / "nomap.gmx") << "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
