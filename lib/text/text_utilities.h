@@ -103,8 +103,12 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
 // value(sigma) text, such as " 1.235(2)" or "-0.50(5)"; cut to the length of text (40 when
 // text is empty, the result then without trailing blanks).
 void Format_Value_Sigma(float value, float sigma, std::string& text);
-// The same, where a value written alone (a negligible deviation) takes the digits that read
-// back as the value when its eight-column form loses some (1/48 is 0.020833334, not 0.02083).
+// The same, for a file read again: the value takes the digits that read back as it, alone
+// when its eight-column form loses some (1/48 is 0.020833334, not 0.02083), and with its
+// deviation counted in units of its last decimal when rounding at the deviation loses more
+// than the value's fixed form would (0.235 with 1.448 is 0.235(1448), not 0.2(14)); a
+// deviation that would take more than fourteen columns so is left out. The text is never
+// cut: a text wider than text holds is returned whole.
 void Format_Value_Sigma_Exact(float value, float sigma, std::string& text);
 
 // The shortest decimal text that reads back as the single-precision value ("0.1", "1e-05",
