@@ -305,6 +305,113 @@ const std::vector<Reader>& Readers() {
   return r;
 }
 
+// ------------------------------------------------------------------ the readers described
+// Every reader whose description says that it reads a line list-directed, in free format or
+// with its values separated by blanks or commas, and the rows of Readers() that stand for it
+// (a row can stand for several of them, one of them needs several rows when it reads lines of
+// several kinds). A reader listed here with no row of that name fails the test below.
+struct Described_Reader {
+  std::string reader;
+  std::vector<std::string> rows;
+};
+
+const std::vector<Described_Reader>& Described_Readers() {
+  static const std::vector<Described_Reader> d = {
+      {"the control file's run header: NPATT, W_PAT, the Chi2 comment, WGHT",
+       {"NPATT line", "W_PAT line", "control file, the Chi2 of the previous run", "WGHT line"}},
+      {"the control file's run tail: the line after \"Pattern to plot\"", {"control file, the line of the pattern to plot"}},
+      {"the control file's phase commands: LAYER_x, NN_GRID, MAGDOM populations",
+       {"control file, LAYER_C of the commands", "control file, magnetic-domain populations"}},
+      {"the control file's phase symmetry block: the basis vectors", {"control file, BASR basis vectors"}},
+      {"the magnetic group of the control file: the line after N_Clat", {"control file, the N_Clat line of a magnetic group"}},
+      {"the refinement program's resolution file", {"resolution file, U V W X Y Z", "resolution file, WAVE"}},
+      {"the observed pattern in free format (Ins 0)", {"free format (Ins 0), range", "free format (Ins 0), intensities"}},
+      {"the initial background profile (.bac)", {"background file (.bac), values"}},
+      {"the Laue integrated-intensity pattern", {"Laue raw intensities"}},
+      {"the pattern library's free format", {"free format of the pattern library, intensities"}},
+      {"the pattern library's count formats, their range lines",
+       {"range line (Ins 4)", "range line of the pattern library (DMC)", "range line of the pattern library (TIMEVARIABLE)",
+        "range line of the pattern library (R7AOLD)"}},
+      {"the UXD pattern reader", {"UXD header value (Ins 9)"}},
+      {"the plotting program's resolution file, for the plot and the peak fit", {"resolution file (grafel), WAVE"}},
+      {"the instrument definition file", {"instrument file, WAVE_LIMITS"}},
+      {"the detector calibration files", {"calibration file (R52), the cell positions"}},
+      {"the magnetic CIF reader: the number of the parent group", {"magnetic CIF, the number of the parent group"}},
+      {"corvex's molecule file", {"molecule file (corvex), CELL", "molecule file (corvex), xyz_frame"}},
+      {"Kaleo's input file", {"input file (Kaleo), nh_nv_pixels"}},
+      {"Sablon's job file", {"job file (Sablon), UVWX", "job file (Sablon), Pattern"}},
+      {"Pairan's observed G(r)", {"G(r) columns (Pairan)"}},
+      {"Pairan's keyword file and its set-up block",
+       {"keyword file (Pairan), PDF_RANGE", "keyword file (Pairan), the tol of the set-up block"}},
+      {"lumeno's structure file", {"structure file (lumeno), CELL"}},
+      {"modana's input and symbol file", {"symbol file (modana), KVEC"}},
+      {"selvane's reflection lists", {"reflections, free format (selvane)", "reflections, powder list (selvane), the count"}},
+      {"selvane's keyword file", {"keyword file (selvane), THRE", "keyword file (selvane), CELL"}},
+      {"valorac's bond-valence instructions", {".gmx (valorac), DMAX"}},
+      {"the irreps table file", {"tables of irreps (modanaw), a record of numbers"}},
+      {"sifterc's control file", {".red (sifterc), CELL", ".red (sifterc), SCALE"}},
+      {"sifterc's reflection files", {".hkl, HKL_T 1 (sifterc)", ".hkl, HKL_T 1 (sifterc), the first reflection"}},
+      {"the toolbar's dimension file", {"dimension file (rivbar), MaxPOINT"}},
+      {"kovane's satellite input", {".sat (kovane), CELL", ".sat (kovane), CWTOL", ".sat (kovane), a position of the list"}},
+  };
+  return d;
+}
+
+// The described readers that have no row yet: each is a reader to give its row.
+const std::vector<std::string>& Readers_Without_A_Row() {
+  static const std::vector<std::string> w = {
+      "the control file's numeric lines read through their field patterns",
+      "the control file's VARY and FIX keywords (eff_, flux_, back_)",
+      "the profile-points file",
+      "the control file's symmetry-mode block: max_amplitude",
+      "the cell check of a phase's reflection file",
+      "the constraint commands (SAME, DLIM)",
+      "the integrated-intensity file: its header values, propagation vectors and observations",
+      "the refinement program's dimension file",
+      "the time-of-flight lists of the resolution file",
+      "the correction file of a pattern",
+      "the variance-correction file",
+      "the additional background profiles",
+      "the temperature file of a pattern",
+      "the numerical profile file",
+      "the raw counts written back at the end of a run",
+      "the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
+      "the multi-detector raw data files",
+      "the efficiency file",
+      "the peak file",
+      "the pattern library's ISIS multi-bank profiles, PANalytical points and background points",
+      "the editor's resolution file",
+      "Kaleo's electron-diffraction plane file",
+      "the additional scattering factors",
+      "the density-map files",
+      "Pairan's column data files",
+      "the magnetic space-group database file",
+      "the magnetic structure block of a .gmx file",
+      "the bond-valence editor's DMAX field and the reduction editor's keys",
+      "the \"!Job\" line looked up by the plotting program and the toolbar",
+      "the time-inversion number of a magnetic operator text",
+  };
+  return w;
+}
+
+TEST(List_Forms_Readers, EveryDescribedReaderHasItsRows) {
+  std::set<std::string> rows;
+  for (const Reader& r : Readers()) rows.insert(r.name);
+  std::set<std::string> used;
+  for (const Described_Reader& d : Described_Readers()) {
+    EXPECT_FALSE(d.rows.empty()) << d.reader << " has no row";
+    for (const std::string& row : d.rows) {
+      EXPECT_TRUE(rows.count(row)) << d.reader << ": no row named '" << row << "'";
+      used.insert(row);
+    }
+    EXPECT_EQ(std::count(Readers_Without_A_Row().begin(), Readers_Without_A_Row().end(), d.reader), 0) << d.reader;
+  }
+  // A row of a list-directed line stands for a reader described: the fixed-column rows stand
+  // for the readers whose blanks are nothing, told apart by their column.
+  for (const Reader& r : Readers())
+    if (r.column == 0) EXPECT_TRUE(used.count(r.name)) << "the row '" << r.name << "' stands for no reader described";
+}
+
 // ------------------------------------------------------------------ the forms
 // The words of a line and the blanks before each.
 struct Words {
