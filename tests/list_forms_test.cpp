@@ -327,7 +327,7 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the refinement program's resolution file", {"resolution file, U V W X Y Z", "resolution file, WAVE"}},
       {"the observed pattern in free format (Ins 0)", {"free format (Ins 0), range", "free format (Ins 0), intensities"}},
       {"the initial background profile (.bac)", {"background file (.bac), values"}},
-      {"the Laue integrated-intensity pattern", {"Laue raw intensities"}},
+      {"the Laue integrated-intensity pattern and its raw observations", {"Laue raw intensities"}},
       {"the pattern library's free format", {"free format of the pattern library, intensities"}},
       {"the pattern library's count formats, their range lines",
        {"range line (Ins 4)", "range line of the pattern library (DMC)", "range line of the pattern library (TIMEVARIABLE)",
@@ -360,13 +360,12 @@ const std::vector<Described_Reader>& Described_Readers() {
 // The described readers that have no row yet: each is a reader to give its row.
 const std::vector<std::string>& Readers_Without_A_Row() {
   static const std::vector<std::string> w = {
-      "the control file's numeric lines read through their field patterns",
       "the control file's VARY and FIX keywords (eff_, flux_, back_)",
       "the profile-points file",
       "the control file's symmetry-mode block: max_amplitude",
       "the cell check of a phase's reflection file",
       "the constraint commands (SAME, DLIM)",
-      "the integrated-intensity file: its header values, propagation vectors and observations",
+      "the integrated-intensity file: its propagation vectors",
       "the refinement program's dimension file",
       "the time-of-flight lists of the resolution file",
       "the correction file of a pattern",
