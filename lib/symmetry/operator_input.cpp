@@ -408,4 +408,46 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
   return Operator_List_Verdict::Group;
 }
 
+bool Rotation_Keeps_Cell_Metric(const Mat3i& R, const std::array<float, 6>& cell) {
+  constexpr double kRad = 0.017453292519943295;
+  const double l[3] = {cell[0], cell[1], cell[2]};
+  const double cosines[3] = {std::cos(cell[3] * kRad), std::cos(cell[4] * kRad), std::cos(cell[5] * kRad)};
+  double G[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) G[i][j] = i == j ? l[i] * l[i] : l[i] * l[j] * cosines[3 - i - j];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double g = 0.0;
+      for (int k = 0; k < 3; ++k)
+        for (int m = 0; m < 3; ++m)
+          g += R[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] * G[k][m] *
+               R[static_cast<std::size_t>(m)][static_cast<std::size_t>(j)];
+      if (!(std::fabs(g - G[i][j]) <= 2e-4 * l[i] * l[j])) return false;
+    }
+  return true;
+}
+
+std::string Operator_Text_Off_Cell(std::span<const std::string> texts, std::span<const int> lines, std::string_view file,
+                                   const Cell_Type& cell) {
+  const std::array<float, 6> c6{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2]};
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const int line = k < lines.size() ? lines[k] : 0;
+    Sym_Oper_Type op;
+    std::vector<std::string> notes;
+    std::string error;
+    if (!Read_Operator_Text(texts[k], file, line, op, notes, error)) continue;
+    if (Rotation_Keeps_Cell_Metric(op.Rot, c6)) continue;
+    const std::string where = Operator_Text_Where(file, line);
+    std::string values;
+    for (float v : c6) {
+      char b[32];
+      std::snprintf(b, sizeof b, " %.4f", static_cast<double>(v));
+      values += b;
+    }
+    return "The operator '" + Trimmed_Text(texts[k]) + "'" + (where.empty() ? std::string() : " of " + where) +
+           " is no isometry of the cell" + values;
+  }
+  return {};
+}
+
 }  // namespace gemlat

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/cell/cell_types.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/point_groups.h"
 #include "platform/fortio/fortio.h"
 #include "lib/text/text_utilities.h"
@@ -121,24 +122,7 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
   return true;
 }
 
-bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell) {
-  constexpr double kRad = 0.017453292519943295;
-  const double l[3] = {cell[0], cell[1], cell[2]};
-  const double cosines[3] = {std::cos(cell[3] * kRad), std::cos(cell[4] * kRad), std::cos(cell[5] * kRad)};
-  double G[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) G[i][j] = i == j ? l[i] * l[i] : l[i] * l[j] * cosines[3 - i - j];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double g = 0.0;
-      for (int k = 0; k < 3; ++k)
-        for (int m = 0; m < 3; ++m)
-          g += R[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] * G[k][m] *
-               R[static_cast<std::size_t>(m)][static_cast<std::size_t>(j)];
-      if (!(std::fabs(g - G[i][j]) <= 2e-4 * l[i] * l[j])) return false;
-    }
-  return true;
-}
+bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell) { return gemlat::Rotation_Keeps_Cell_Metric(R, cell); }
 
 int Operator_Off_Cell_Metric(std::span<const gemlat::Sym_Oper_Type> ops, const std::array<float, 6>& cell) {
   for (std::size_t k = 0; k < ops.size(); ++k)
