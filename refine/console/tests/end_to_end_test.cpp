@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -953,6 +954,54 @@ TEST_F(User_Runs, FailedRerunKeepsTheCompleteRun) {
     EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
     EXPECT_TRUE(Has(Slurp(d / "rutile.out"), " => Run finished at: "));
     EXPECT_NE(Slurp(d / "rutile.prf"), prf);
+  }
+}
+
+// The profile files kept of the last complete run stay its own: a complete run that writes
+// none leaves only the backup (the old CODE.prf stood beside the new listing as if this run
+// had written it), a CODE.prf that links to a file elsewhere keeps its old content in the
+// backup (the backup was a second name of the link, and the run wrote through it), and the
+// files of another control file of the folder (rutile_2.pcr, rutile_b.pcr) are left alone
+// (their backups went, or rutile_2.prf was taken for a pattern file of rutile).
+TEST_F(User_Runs, KeptProfileFilesStayTheLastCompleteRuns) {
+  for (const char* name : {"no profile file", "linked elsewhere", "another control file"}) {
+    SCOPED_TRACE(name);
+    const std::string c = name;
+    const fs::path d = Copy_Example("rutile", c == "no profile file" ? "none" : c == "linked elsewhere" ? "link" : "other");
+    std::map<std::string, std::string> others;
+    if (c == "another control file")
+      for (const char* f : {"rutile_2.pcr", "rutile_2.prf", "rutile_2.prf.bak", "rutile_b.pcr", "rutile_b.prf.bak"}) {
+        others[f] = std::string("the file ") + f + " of another control file\n";
+        Put(d / f, others[f]);
+      }
+    ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+    std::string prf = Slurp(d / "rutile.prf");
+    if (c == "no profile file") {
+      Edit(d / "rutile.pcr", "   0   0   1   0   1   0   0   0   0   1   0", "   0   0   1   0   1   0   0   0   0   0   0");
+    } else if (c == "linked elsewhere") {
+      fs::create_directories(d / "keep");
+      prf += "the first run\n";
+      Put(d / "keep" / "results.prf", prf);
+      fs::remove(d / "rutile.prf");
+      fs::create_symlink("keep/results.prf", d / "rutile.prf");
+    }
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+      if (c == "no profile file") {
+        EXPECT_FALSE(fs::exists(d / "rutile.prf"));
+        if (run == 1) EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+      } else if (c == "linked elsewhere") {
+        EXPECT_TRUE(fs::is_symlink(d / "rutile.prf"));
+        EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+        EXPECT_NE(Slurp(d / "keep" / "results.prf"), prf);
+        prf = Slurp(d / "keep" / "results.prf");
+      } else {
+        EXPECT_FALSE(fs::equivalent(d / "rutile.prf", d / "rutile.prf.bak"));
+        for (const auto& [f, text] : others) EXPECT_EQ(Slurp(d / f), text) << f;
+        EXPECT_FALSE(fs::equivalent(d / "rutile_2.prf", d / "rutile_2.prf.bak"));
+      }
+    }
   }
 }
 
