@@ -250,9 +250,12 @@ void Write_Control_File(Deferred_Control_Save* deferred) {
     Report_Value_Note(" => The control file " + code + ".pcr is read-only: it is kept unchanged and the refined model is written to " +
                       code + ".new");
   }
-  // What the file is written with otherwise than it gave, and why: the closing lines of the run.
+  // What the file is written with otherwise than it gave, and why: the closing lines of the
+  // run. The values it keeps take the digits the file gave them.
+  const std::vector<std::string> notes = Written_Value_Notes(out);
+  Restore_Given_Digits(out);
   if (Save_Control_Text(out, code + ".pcr", code + ".new", in_place, deferred))
-    for (const std::string& note : Written_Value_Notes(out)) Report_Value_Note(note);
+    for (const std::string& note : notes) Report_Value_Note(note);
 }
 
 }  // namespace rivano

@@ -990,7 +990,9 @@ TEST_F(User_Runs, KeptProfileFilesStayTheLastCompleteRuns) {
       ASSERT_EQ(Run(d, {"rutile"}).status, 0);
       if (c == "no profile file") {
         EXPECT_FALSE(fs::exists(d / "rutile.prf"));
-        if (run == 1) EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+        if (run == 1) {
+          EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+        }
       } else if (c == "linked elsewhere") {
         EXPECT_TRUE(fs::is_symlink(d / "rutile.prf"));
         EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
@@ -1270,6 +1272,35 @@ TEST_F(User_Runs, SecondRunOfACodeStops) {
 
 // Every value the program changes is named on the screen and in the listing with the value
 // used; a cycle count too wide for its field is no longer written as asterisks.
+// A value the run keeps is written again with the digits the file gave, where its field of
+// the writer shows fewer (Cthm 0.799812 was written 0.7998 in its F7.4, and the next run used
+// another value, with no closing line naming it); a value the run refines or computes keeps
+// its field's decimals, and the written file reads back to the same values again.
+TEST_F(User_Runs, KeptValuesKeepTheDigitsTheFileGave) {
+  const fs::path d = Copy_Example("rutile");
+  Edit(d / "rutile.pcr", " 1.540560 1.544390  0.50000   70.000 15.0000  0.7998",
+       " 1.5405601 1.544390  0.50000   70.000 15.0000  0.799812");
+  Edit(d / "rutile.pcr", "0.70000   0.12500", "0.70000   0.1234567");
+  Edit(d / "rutile.pcr", "  0.00000  0.00000  0.05000  0.01000", "  0.00000  0.00000  0.0512345  0.01000");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const Child r = Run(d, {"rutile"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string pcr = Slurp(d / "rutile.pcr");
+    EXPECT_TRUE(Has(Line_After(pcr, "! Lambda1"), " 1.5405601 1.544390  0.50000   70.000 15.0000 0.799812  0.0000")) << pcr;
+    EXPECT_TRUE(Has(Line_After(pcr, "!  Pref1"), "  0.00000  0.00000 0.0512345  0.01000")) << pcr;
+    // Ti: its refined Biso in the five decimals of its field, its occupancy as given.
+    std::istringstream ti(pcr.substr(pcr.find("\nTi ") + 1));
+    std::string label, type, x, y, z, biso, occ;
+    ti >> label >> type >> x >> y >> z >> biso >> occ;
+    EXPECT_EQ(occ, "0.1234567");
+    EXPECT_EQ(biso.size(), 7u) << biso;
+    EXPECT_NE(biso, "0.70000");
+    EXPECT_FALSE(Has(r.out, "Cthm")) << r.out;
+    EXPECT_FALSE(Has(r.out, "Occ")) << r.out;
+  }
+}
+
 TEST_F(User_Runs, ChangedValuesAreNamed) {
   struct Case {
     const char* name;
