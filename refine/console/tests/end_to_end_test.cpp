@@ -1026,6 +1026,25 @@ TEST_F(User_Runs, SavedControlFileHasTheFinalBraggR) {
 
 // A read-only control file is the user's protection: the model goes to the .new file, the
 // run says so, and the control file stays as it was.
+// A control file that links to a file elsewhere: the run writes the refined model into the
+// file it names, and the link stays (the link was replaced by a plain file, and the file kept
+// elsewhere stayed as it was).
+TEST_F(User_Runs, LinkedControlFileIsWrittenWhereItLinks) {
+  const fs::path d = Copy_Example("rutile");
+  fs::create_directories(d / "store");
+  fs::rename(d / "rutile.pcr", d / "store" / "rutile.pcr");
+  fs::create_symlink("store/rutile.pcr", d / "rutile.pcr");
+  const std::string before = Slurp(d / "store" / "rutile.pcr");
+  const Child r = Run(d, {"rutile"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_symlink(d / "rutile.pcr"));
+  const std::string written = Slurp(d / "store" / "rutile.pcr");
+  EXPECT_TRUE(Has(written, "Current R_Bragg")) << written;
+  EXPECT_NE(written, before);
+  EXPECT_EQ(Run(d, {"rutile"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(d / "rutile.pcr"));
+}
+
 TEST_F(User_Runs, ReadOnlyControlFileIsKept) {
   const fs::path d = Copy_Example("rutile");
   const std::string before = Slurp(d / "rutile.pcr");
