@@ -1078,6 +1078,11 @@ bool Read_Shubnikov_Group_Text(int iph) {
   Phase_Record& ph = Ph(iph);
   Set_SpaceGroup_From_Magnetic(mg, ph.Space_Group);
   ph.Nsym = mg.Num_Ops;
+  // The Laue class of its operators ties the cell as that of a group by its symbol does.
+  int laue = gemlat::Get_Laue_Number(ftext::Trimmed(ph.Space_Group.Laue_Class));
+  if (laue == 15) laue = 13;
+  if (laue == 16) laue = 14;
+  ph.Laue = laue >= 1 && laue <= 14 ? laue : 0;
   return true;
 }
 
@@ -1106,6 +1111,7 @@ void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, g
     sg.Operators.push_back(k < static_cast<int>(mg.Sym_Ops.size()) ? mg.Sym_Ops[static_cast<std::size_t>(k)] : gemlat::Sym_Oper_Type{});
     sg.Operator_Texts.push_back(ftext::Fixed(k < static_cast<int>(mg.Symop_Text.size()) ? ftext::Fixed(mg.Symop_Text[static_cast<std::size_t>(k)], 40) : std::string(), 50));
   }
+  gemlat::Get_Laue_And_Point_Group(sg, sg.Laue_Class, sg.Point_Group);
 }
 
 void Set_Phase_Lattice(const Phase_Record& ph) {

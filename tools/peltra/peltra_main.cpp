@@ -114,6 +114,36 @@ void Set_Phase_Group(int phase, const gemlat::Space_Group_Type& spg) {
   ph.Space_Group_Symbol = Fit(symbol, 20);
 }
 
+// A cell its operators keep within the rounding of its values (gamma 90.01 for P 4) is
+// written as the Laue class of the operators holds it, each value changed said on the screen,
+// as the reader of the control file would make it fit.
+void Fit_Cell_To_Operators(int phase, const gemlat::Space_Group_Type& spg) {
+  rivano::Phase_Record& ph = rivano::Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  int laue = gemlat::Get_Laue_Number(ftext::Trimmed(spg.Laue_Class));
+  if (laue == 15) laue = 13;
+  if (laue == 16) laue = 14;
+  if (laue < 1 || laue > 14) return;
+  ph.Laue = laue;
+  ph.Table_Setting = ftext::Trimmed(spg.Table_Setting);
+  ph.Space_Group = spg;
+  const std::array<float, 6> given = ph.Constrained_Cell[0];
+  rivano::Working_Cell().Cell = given;
+  if (!rivano::Apply_Laue_Cell_Constraints(phase, 1)) {
+    gemlat::FindFMT_Error_Code = 0;
+    gemlat::FindFMT_Messages.Count = 0;
+    return;
+  }
+  const std::array<float, 6>& held = rivano::Working_Cell().Cell;
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (fortio::Format("(F11.6)", held[k]) == fortio::Format("(F11.6)", given[k])) continue;
+    Screen(" => " + std::string(rivano::Cell_Value_Name(k)) + " of phase " + std::to_string(phase) + " is written " +
+           ftext::Trimmed_Both(fortio::Format("(F11.6)", held[k])) + " (the file gave " + rivano::Noted_Value(given[k]) +
+           "): the Laue class " + ftext::Trimmed(spg.Laue_Class) + " of its operators holds it " +
+           rivano::Cell_Value_Held_As(k, held));
+  }
+  ph.Constrained_Cell[0] = held;
+}
+
 }  // namespace
 
 bool Read_Phase_Structure(int phase, const std::string& file, char mode, int first_atom,
@@ -184,6 +214,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
     for (float v : ph.Constrained_Cell[0]) message += " " + ftext::Trimmed_Both(fortio::Format("(F10.4)", v));
     return false;
   }
+  Fit_Cell_To_Operators(phase, spg);
   for (int i = 0; i < atoms.N_Atoms; ++i) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const int g = first_atom + i;

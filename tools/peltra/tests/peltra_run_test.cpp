@@ -380,6 +380,8 @@ TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
        "axis: give the operators and the cell in the axes of one"},
       {"tetragonal", "5 5.3 7 90 90 90", p4,
        "The operator -y,x,z of phase 1 is no isometry of its cell 5.0000 5.3000 7.0000 90.0000 90.0000 90.0000"},
+      {"gamma_off", "5 5 7 90 90 90.02", p4,
+       "The operator -y,x,z of phase 1 is no isometry of its cell 5.0000 5.0000 7.0000 90.0000 90.0000 90.0200"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.code);
@@ -391,6 +393,17 @@ TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
   EXPECT_NE(Slurp(dir_ / "kept.pcr").find("P 4                      <--Space group symbol"), std::string::npos);
   fs::copy_file(dir_ / "rutile.dat", dir_ / "kept.dat");
   EXPECT_EQ(Run(RIVANOC_PATH, {"kept"}), 0) << screen_;
+  // A cell kept to the rounding of its values (gamma 90.01) is written as the Laue class of the
+  // operators holds it, and said so.
+  ASSERT_EQ(Run(PELTRA_PATH, {cif("rounded", "5 5 7 90 90 90.01", p4)}), 0) << screen_;
+  EXPECT_NE(screen_.find(" => gamma of phase 1 is written 90.000000 (the file gave 90.01): the Laue class 4/m of its "
+                         "operators holds it at 90 degrees"),
+            std::string::npos)
+      << screen_;
+  EXPECT_NE(Slurp(dir_ / "rounded.pcr").find("   5.000000   5.000000   7.000000  90.000000  90.000000  90.000000"),
+            std::string::npos);
+  fs::copy_file(dir_ / "rutile.dat", dir_ / "rounded.dat");
+  EXPECT_EQ(Run(RIVANOC_PATH, {"rounded"}), 0) << screen_;
 }
 
 TEST_F(Peltra_Run, BadCommandLines) {
