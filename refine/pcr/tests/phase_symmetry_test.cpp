@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 #include "lib/symmetry/standard_rotations.h"
@@ -114,8 +115,54 @@ TEST_F(PhaseSymmetry, MxFormAndTextBlocks) {
   EXPECT_EQ(P().Symmetry_Source, 2);
   // Generators.
   Round_Trip(kHead + Phase("Gen", 0, 0, 0, "P 1", "", 3) + "   2   1   2   0\nGEN  x,y,z\nGEN  -x,y+1/2,-z\n");
-  EXPECT_FALSE(S().Operators_Complete);
   EXPECT_EQ(P().Space_Group.Multiplicity, 2);
+}
+
+// Generators give the phase the group they generate, as the whole list of its operators does:
+// the sums over the kept operators take every one (GEN -x,-y,z kept -x,-y,z alone, without the
+// identity, and the intensities were a quarter of those of the list), and the list is held to
+// the rules of a list given whole (R -3 c on rhombohedral axes under 'R -3 c'). The block is
+// written back as read.
+TEST_F(PhaseSymmetry, GeneratorsGiveTheGroupTheyGenerate) {
+  const struct {
+    const char* symbol;
+    const char* generators;
+    const char* list;
+  } cases[] = {
+      {"P 1", "   1   1   2   0\nGEN  -x,-y,z\n", "   2   1   2   0\nSYMM x,y,z\nSYMM -x,-y,z\n"},
+      {"P 1", "   2   2   4   0\nGEN  -y,x,z\nGEN  x+1/2,y+1/2,z+1/2\n",
+       "   8   2   4   0\nSYMM x,y,z\nSYMM -y,x,z\nSYMM -x,-y,z\nSYMM y,-x,z\nSYMM x+1/2,y+1/2,z+1/2\n"
+       "SYMM -y+1/2,x+1/2,z+1/2\nSYMM -x+1/2,-y+1/2,z+1/2\nSYMM y+1/2,-x+1/2,z+1/2\n"},
+      {"R -3 c", "   2   2   7   0\nGEN  z,x,y\nGEN  -y+1/2,-x+1/2,-z+1/2\n",
+       "   6   2   7   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y+1/2,-x+1/2,-z+1/2\nSYMM -x+1/2,-z+1/2,-y+1/2\n"
+       "SYMM -z+1/2,-y+1/2,-x+1/2\n"},
+  };
+  const auto kept = [&] {
+    std::set<std::string> t;
+    for (const Phase_Operator& o : S().Ops) t.insert(ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, {o.Tr[0], o.Tr[1], o.Tr[2]})));
+    return t;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generators);
+    const std::string first = Round_Trip(kHead + Phase("Gen", 0, 0, 0, c.symbol, "", 3) + c.generators);
+    EXPECT_NE(first.find(std::string(c.generators).substr(std::string(c.generators).find("GEN"))), std::string::npos) << first;
+    const std::set<std::string> from_generators = kept();
+    const int multiplicity = P().Space_Group.Multiplicity;
+    const float factor = S().Centring_Factor;
+    ASSERT_EQ(Read_Text(kHead + Phase("List", 0, 0, 0, c.symbol, "", 3) + c.list + kPatternBlock), 0) << Msg(1) << Msg(2);
+    EXPECT_EQ(from_generators, kept());
+    EXPECT_EQ(S().Ops.front().Rot, (gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+    EXPECT_EQ(multiplicity, P().Space_Group.Multiplicity);
+    EXPECT_EQ(factor, S().Centring_Factor);
+  }
+  // Generators of more operators than a group holds: the builder's words whole, on a line of
+  // their own (they were cut at the width of a screen line).
+  EXPECT_EQ(Read_Text(kHead + Phase("Gen", 0, 0, 0, "P 1", "", 3) +
+                      "   6   1   1   0\nGEN  z,x,y\nGEN  y,x,z\nGEN  -x,-y,-z\nGEN  x+1/3,y,z\nGEN  x,y+1/3,z\n"
+                      "GEN  x,y,z+1/3\n" + kPatternBlock),
+            100);
+  EXPECT_EQ(Msg(1), " Error building the space group of phase  1 from its operators:");
+  EXPECT_EQ(Msg(2), " => The operators generate more than 192 operators (8 rotations, 27 lattice points)");
 }
 
 // A phase given by its operators: the group of the phase (for the site multiplicities and
@@ -375,6 +422,7 @@ TEST_F(PhaseSymmetry, OperatorsOffTheTabulatedAxesOrNoIsometryOfTheCellAreRefuse
       {"the same, the centre at the origin", "P 4/m", "   4   2   4   0\nSYMM x,y,z\nSYMM x,-y,-z\nSYMM x,z,-y\nSYMM x,-z,y\n",
        "4- x,0,0 (x,z,-y)", "4/m", 17},
       {"a 2-fold along [110]", "P 1 2 1", "   2   1   2   0\nSYMM x,y,z\nSYMM y,x,-z\n", "2 x,x,0 (y,x,-z)", "2/m", 16},
+      {"the same as a generator", "P 1", "   1   1   2   0\nGEN  y,x,-z\n", "2 x,x,0 (y,x,-z)", "2/m", 15},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.what);

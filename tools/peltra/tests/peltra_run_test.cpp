@@ -404,6 +404,17 @@ TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
             std::string::npos);
   fs::copy_file(dir_ / "rutile.dat", dir_ / "rounded.dat");
   EXPECT_EQ(Run(RIVANOC_PATH, {"rounded"}), 0) << screen_;
+  // A list that is no group (-y,z,-x typed y,-z,-x) is said to be so, naming the product it
+  // lacks, where the group of order 12 it generates was written without a word.
+  ASSERT_EQ(Run(PELTRA_PATH, {cif("notgroup", "5 5 5 90 90 90", "x,y,z\n-z,-x,y\ny,-z,-x\n")}), 0) << screen_;
+  EXPECT_NE(screen_.find(" => WARNING: the operators of notgroup.cif are no group: -z,-x,y times -z,-x,y gives -y,z,-x, "
+                         "which the file does not list (is an operator mistyped?); the phase is written in the group they "
+                         "generate, of 12 operators\n"),
+            std::string::npos)
+      << screen_;
+  // A whole list says nothing.
+  ASSERT_EQ(Run(PELTRA_PATH, {cif("group", "5 6 7 90 90 90", "x,y,z\n-x,-y,z\n-x,y,-z\nx,-y,-z\n")}), 0) << screen_;
+  EXPECT_EQ(screen_.find("are no group"), std::string::npos) << screen_;
 }
 
 TEST_F(Peltra_Run, BadCommandLines) {
