@@ -159,6 +159,7 @@ std::string Listed_Operators_Not_A_Group(const std::vector<std::string>& lines, 
   gemlat::Reset_Structure_IO_Error();
   gemlat::Structure_IO_Notes = notes;
   std::vector<gemlat::Sym_Oper_Type> ops;
+  // [operator text: cif] (the texts the structure reader read and checked)
   for (int k = 0; k < std::clamp(n, 0, static_cast<int>(texts.size())); ++k)
     ops.push_back(gemlat::Read_Symop(ftext::Trimmed(texts[static_cast<std::size_t>(k)]), false));
   gemlat::Reset_Symmetry_Error();

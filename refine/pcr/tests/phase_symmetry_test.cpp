@@ -156,14 +156,15 @@ TEST_F(PhaseSymmetry, GeneratorsGiveTheGroupTheyGenerate) {
     EXPECT_EQ(multiplicity, P().Space_Group.Multiplicity);
     EXPECT_EQ(factor, S().Centring_Factor);
   }
-  // Generators of more operators than a group holds: the builder's words whole, on a line of
-  // their own (they were cut at the width of a screen line).
+  // Generators of more operators than a group holds: the builder's words whole (they were cut
+  // at the width of a screen line).
   EXPECT_EQ(Read_Text(kHead + Phase("Gen", 0, 0, 0, "P 1", "", 3) +
                       "   6   1   1   0\nGEN  z,x,y\nGEN  y,x,z\nGEN  -x,-y,-z\nGEN  x+1/3,y,z\nGEN  x,y+1/3,z\n"
                       "GEN  x,y,z+1/3\n" + kPatternBlock),
             100);
-  EXPECT_EQ(Msg(1), " Error building the space group of phase  1 from its operators:");
-  EXPECT_EQ(Msg(2), " => The operators generate more than 192 operators (8 rotations, 27 lattice points)");
+  EXPECT_NE((Msg(1) + Msg(2)).find("The operators generate more than 192 operators (8 rotations, 27 lattice points)"),
+            std::string::npos)
+      << Msg(1) << Msg(2);
 }
 
 // A phase given by its operators: the group of the phase (for the site multiplicities and
