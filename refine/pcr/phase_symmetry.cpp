@@ -234,7 +234,9 @@ bool Read_Operator_Line(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f
   if (iph > 0)
     for (std::string& n : notes) Symmetry_Of(iph).Operator_Notes.push_back(std::move(n));
   if (ok) return true;
-  Phase_Error(" " + error);
+  std::vector<std::string> lines = Message_Lines(error, 3);   // whole, on lines of the listing's width
+  lines.push_back(Line_Ref());
+  Set_Pcr_Error(lines);
   return false;
 }
 
