@@ -71,8 +71,10 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
                                            Space_Group_Type& spg, std::vector<std::string>& notes, std::string& error,
                                            std::size_t implied = 0);
 
-// Whether the rotation R keeps the metric of the cell (a, b, c, alpha, beta, gamma): the
-// lengths and angles of the axes it maps onto each other agree within 2e-4 of their products.
+// Whether the rotation R keeps the metric of the cell (a, b, c, alpha, beta, gamma) to within
+// the rounding of the values a file gives: the cell nearest to it that R keeps has each length
+// within 1.01e-4 (relative) and each angle within 0.0101 degree of the cell's (as the control
+// file's reader takes it: gamma 89.99 is kept, 89.98 is not).
 bool Rotation_Keeps_Cell_Metric(const Mat3i& R, const std::array<float, 6>& cell);
 
 // Of the operator texts (lines[k] the line of texts[k], 0 when unknown), the first whose
