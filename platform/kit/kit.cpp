@@ -418,6 +418,9 @@ void WMessage(int& kind, Win_Message& msg) {
 }
 bool WMessagePeek(int& kind, Win_Message& msg) {
   Current_Backend().Poll();
+  return WMessageQueued(kind, msg);
+}
+bool WMessageQueued(int& kind, Win_Message& msg) {
   State& s = S();
   for (;;) {
     if (s.queue.empty()) return false;

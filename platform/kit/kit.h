@@ -88,6 +88,9 @@ struct Win_Message {
 // Blocks until a message is there (WMessage) / returns false at once when none is (peek).
 void WMessage(int& kind, Win_Message& msg);
 bool WMessagePeek(int& kind, Win_Message& msg);
+// The next message queued already, without a look at what the user does meanwhile (a
+// program that takes all it has been sent, after one WMessagePeek, looks once).
+bool WMessageQueued(int& kind, Win_Message& msg);
 // Switches delivery of the kinds Msg_Mouse_Up, Msg_Mouse_Move and Msg_Field_Changed on or
 // off (all three are off at start); other kinds are always delivered.
 void Message_Enable(int kind, bool on);
