@@ -1389,7 +1389,7 @@ TEST_F(Output, TypedSpeciesCountsAddTheirColumnsAndKeepWhatWasEntered) {
   // No phase had species: the counts typed add two cation and one anion columns, and the
   // distances typed before stay.
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
-                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "push 181 1008\nenter 318 1524 4 1\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
                        "cell 318 1524 5 1 2\ncell 318 1524 6 1 1\ncell 318 1524 7 1 5\ncell 318 1524 8 1 Ca\n"
                        "cell 318 1524 9 1 Ti\ncell 318 1524 10 1 O\npush 326 1\nmenu 40008\nmenu 40005\n"),
             0);
@@ -1421,7 +1421,7 @@ TEST_F(Output, ThePhasesPageStoresTheGeometricCalculationsAndKeepsWhatItCannotSh
   // Bond-valence sums without their species are refused; the geometric calculations with
   // a negative distance store 0.
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
-                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "push 181 1008\nenter 318 1524 4 1\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
                        "cell 318 1524 5 1 0\ncell 318 1524 6 1 0\npush 326 1\nbox ok\ncell 318 1524 4 1 0\n"
                        "cell 318 1524 1 1 1\ncell 318 1524 3 1 -1\npush 326 1\nmenu 40008\nmenu 40005\n"),
             0);

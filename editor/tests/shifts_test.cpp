@@ -108,7 +108,8 @@ TEST_F(Shifts, ACubicClassStoresItsThreeCoefficientsAndAnotherClassItsCode) {
   if (status != 0)
     EXPECT_NE(out.find("=> The refined model cannot be written as a control file that reads back"), std::string::npos)
         << out;
-  // 4/mmm shares the labels of 4/m and stores its own code with positions 1, 2, 7 to 10.
+  // 4/mmm shares the labels of 4/m and stores its own code with positions 1, 2, 7 to 10;
+  // chosen after the cubic class, its fourth pair of cells takes values again.
   Edit("field 261 1284 6\ncell 261 1412 1 1 0.4\ncell 261 1412 3 1 0.5\ncell 261 1412 5 1 0.6\ncell 261 1412 7 1 0.7\n"
        "cell 261 1412 9 1 0.8\ncell 261 1412 11 1 0.9\npush 199 1\n");
   EXPECT_EQ(rivano::Profile_Of(1).ModS, 105);

@@ -2039,6 +2039,10 @@ bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view 
   Post_Cell_Changed(dialog, *f, column, row);
   return true;
 }
+int Grid_Cell_State(int dialog, int field, int column, int row) {
+  const Field* f = User_Grid(dialog, field, column, row);
+  return f ? f->cells[row - 1][column - 1].state : -1;
+}
 bool User_Enter_Cell(int dialog, int field, int column, int row) {
   Field* f = User_Grid(dialog, field, column, row);
   if (!f) return false;

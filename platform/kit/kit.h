@@ -549,6 +549,9 @@ void WGridGetCurrentCell(int field, int& column, int& row);
 // its range, or text a numeric cell cannot take, is refused (false, nothing queued).
 bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text);
 bool User_Enter_Cell(int dialog, int field, int column, int row);
+// The state of a grid cell (Field_Enabled, Field_Read_Only, Field_Disabled ...), -1 when the
+// dialog has no such cell.
+int Grid_Cell_State(int dialog, int field, int column, int row);
 
 // ---------------------------------------------------------------------------------------
 // Text-editor buffers, one per window (CR LF line ends kept as given).
