@@ -62,8 +62,10 @@ int Columns(int n) { return std::min(n, Anneal_File_Columns); }
 
 void Phase_File_Headers(const Search_State& st, int phase) {
   const Phase_Record& ph = Pcr_Model_State().Phases[Z(phase)];
-  std::string anl = "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ";
-  std::string cfg = "! NT    Temp   R-optimum";
+  // The cost's column says what the cost is: the chi-square of a negative Accept.
+  const bool chi2 = Search_Cost_Is_Chi2();
+  std::string anl = chi2 ? "! NT    Temp      <Chi2>   %Accpt     <Step>     Cp   " : "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ";
+  std::string cfg = chi2 ? "! NT    Temp Chi2-optimum" : "! NT    Temp   R-optimum";
   for (int j = 0; j < Columns(st.n); ++j) {
     anl += "  " + Short_Parameter_Name(st.P[Z(j + 1)]);
     cfg += "  " + Short_Parameter_Name(st.P[Z(j + 1)]);

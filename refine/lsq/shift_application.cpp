@@ -28,6 +28,15 @@ namespace {
 Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
 Pcr_Model& Model() { return Pcr_Model_State(); }
 
+// Per parameter number: the multiplier of the recorded value, with the deviation recorded.
+struct Recorded_Deviation {
+  float Multiplier = 0.0f, Deviation = 0.0f;
+};
+std::vector<Recorded_Deviation>& Recorded_Deviations() {
+  static std::vector<Recorded_Deviation> r;
+  return r;
+}
+
 void Listing_Lines(std::initializer_list<const char*> lines, bool blank_first) {
   if (blank_first) units::Write_Record(7, "");
   for (const char* l : lines) units::Write_Record(7, l);
@@ -90,6 +99,14 @@ void Safeguard_Warning(std::initializer_list<const char*> screen, const char* li
   units::Write_Record(7, listing);
 }
 
+float Recorded_Multiplier(int k) {
+  const std::vector<Recorded_Deviation>& r = Recorded_Deviations();
+  auto& par = Par();
+  if (k <= 0 || static_cast<std::size_t>(k) >= r.size() || !par.SVALX.Allocated() || k >= par.SVALX.Extent(0)) return 0.0f;
+  const Recorded_Deviation& d = r[static_cast<std::size_t>(k)];
+  return d.Multiplier > 0.0f && d.Deviation == par.SVALX(k) ? d.Multiplier : 0.0f;
+}
+
 void Begin_Cycle_Shifts(Cycle_Shift_Pass& pass, const Normal_Equations& solution) {
   const Run_Header& h = Model().Head;
   pass.Solution = &solution;
@@ -128,6 +145,9 @@ void Record_Shifted_Value(Cycle_Shift_Pass& pass, float value, float m, int k, f
   if (par.VALX.Allocated() && k <= par.VALX.Extent(0) - 1) {
     par.VALX(k) = value;
     par.SVALX(k) = deviation;
+    std::vector<Recorded_Deviation>& r = Recorded_Deviations();
+    if (r.size() <= kk) r.resize(kk + 1);
+    r[kk] = {m, deviation};
   }
   pass.Recorded_Shift[kk] = shift;
   pass.Param_Recorded[kk] = 1;

@@ -33,6 +33,19 @@ std::vector<bool> NonAtomic_Free;
 std::vector<std::vector<std::array<bool, 11>>> Atom_Free;
 std::array<std::array<float, 3>, kMax_Phases + 1> Cos_Angles{}, Sin_Angles{};
 std::array<int, kMax_Phases + 1> Dist_Stored{}, Angle_Stored{}, Dist_First{}, Angle_First{};
+std::array<int, kMax_Phases + 1> Torsion_Stored{}, Torsion_First{};
+
+gemlat::Restraint_Range Phase_Restraints(int f) {
+  const std::size_t fi = static_cast<std::size_t>(f);
+  gemlat::Restraint_Range r;
+  r.Dist_First = Dist_First[fi];
+  r.Dist_Count = NoRest_Dist[fi] ? 0 : Dist_Stored[fi];
+  r.Angle_First = Angle_First[fi];
+  r.Angle_Count = NoRest_Angl[fi] ? 0 : Angle_Stored[fi];
+  r.Torsion_First = Torsion_First[fi];
+  r.Torsion_Count = Torsion_Stored[fi];
+  return r;
+}
 float Best_Chi2 = 1.0e35f;
 float Last_RF = 0.0f, Last_Chi2 = 0.0f, Last_Rest_Dist = 0.0f, Last_Rest_Ang = 0.0f;
 
@@ -294,6 +307,8 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   Angle_Stored.fill(0);
   Dist_First.fill(0);
   Angle_First.fill(0);
+  Torsion_Stored.fill(0);
+  Torsion_First.fill(0);
 
   Register_Holders();
   const gemlat::File_Line_List_Type& L = Input_Lines;
@@ -301,6 +316,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     const std::size_t fi = static_cast<std::size_t>(f);
     Dist_First[fi] = gemlat::N_Dist_Restraints;
     Angle_First[fi] = gemlat::N_Angle_Restraints;
+    Torsion_First[fi] = gemlat::N_Torsion_Restraints;
     gemlat::Read_Refinement_Codes(L, first, last, Asym_Atoms[fi], Space_Groups[fi]);
     Report_Codes_Error(unit);
     if (Restraints_On[fi]) {
@@ -310,6 +326,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     }
     Dist_Stored[fi] = gemlat::N_Dist_Restraints - Dist_First[fi];
     Angle_Stored[fi] = gemlat::N_Angle_Restraints - Angle_First[fi];
+    Torsion_Stored[fi] = gemlat::N_Torsion_Restraints - Torsion_First[fi];
   };
   if (NPatt == 1 && NPhase == 1) {
     gemlat::Clear_Refinement_Codes(&Asym_Atoms[0]);
@@ -368,7 +385,8 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     for (const auto& l : VARY_Lines) Out(unit, "       " + ftext::Trimmed_Both(l));
     if (!VARY_Lines.empty())
       for (int f = 0; f < NPhase; ++f)
-        gemlat::Write_Refinable_Parameters(Asym_Atoms[static_cast<std::size_t>(f)], Space_Groups[static_cast<std::size_t>(f)], unit);
+        gemlat::Write_Refinable_Parameters(Asym_Atoms[static_cast<std::size_t>(f)], Space_Groups[static_cast<std::size_t>(f)], unit,
+                                           Phase_Restraints(f));
   }
   if (n_vary && vary_lines) {
     *n_vary = static_cast<int>(VARY_Lines.size());
