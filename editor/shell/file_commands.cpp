@@ -407,6 +407,18 @@ bool Open_As_Far_As_Read() {
   return true;
 }
 
+// The kept lines of the file just read that could not be read are told: they stay in the
+// file as they stand, and the model holds no values of them.
+void Tell_Unread_Kept_Lines() {
+  const std::vector<std::string>& notes = rivano::Pcr_Model_State().Unread_Kept_Lines;
+  if (notes.empty()) return;
+  std::string text =
+      "Values kept for a pattern a phase does not contribute to could not be read. Their lines stay in the file as "
+      "they are; ticking the phase's contribution to that pattern again gives it the editor's default values there.";
+  for (const std::string& n : notes) text += "\r\n" + n;
+  gemlat::Warning_Message(text);
+}
+
 // The file of the code name read into the model; one that cannot be read leaves the model
 // kept as it was.
 bool Load_Control_File_Over(const Kept_Model& kept) {
@@ -438,6 +450,7 @@ bool Load_Control_File_Over(const Kept_Model& kept) {
       gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message +
                             "\r\nThe editor holds what was read up to that line: what follows it is not in the model, "
                             "and a save writes the file without it.");
+      Tell_Unread_Kept_Lines();
       return false;
     }
     gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message);
@@ -452,6 +465,7 @@ bool Load_Control_File_Over(const Kept_Model& kept) {
   sh.File_Open = true;
   Partly_Opened() = {};
   Show_Open_Model();
+  Tell_Unread_Kept_Lines();
   return true;
 }
 

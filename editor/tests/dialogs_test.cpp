@@ -1101,6 +1101,41 @@ TEST_F(Contribution, EnterInAFieldPressesOk) {
 // says that pattern 2 has no phase left. Opened again and ticked again, the values come back,
 // ticked for refinement and given the next free numbers (the file keeps Aut 0), and the file
 // runs.
+// Kept lines that do not read are told at the open, naming the phase, the pattern and the
+// line, and stay in the file as they are; kept lines after a block that its reader does not
+// take (a user's note) are written back after it.
+TEST_F(Contribution, KeptLinesThatDoNotReadAreToldAndKept) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 1300 0\npush 168 1\npush 101 1\nmenu 40009\nfile " +
+                                                         Work("left.pcr").string() + "\nmenu 40005\n"),
+            0);
+  const std::string left = Slurp(Work("left.pcr"));
+  const std::size_t scale = left.find("\n!|  2.5200 ");
+  ASSERT_NE(scale, std::string::npos) << left;
+  const int line = static_cast<int>(std::count(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(scale), '\n')) + 2;
+  std::string damaged = left;
+  damaged.replace(scale + 5, 6, "2.52xx");
+  Put(Work("damaged.pcr"), damaged);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("damaged.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("Phase 1, pattern 2: the kept lines (\\\"!|\\\") of its block for the pattern from line"))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("could not be read, at line " + std::to_string(line) + ":")) << line << kit::headless::Transcript();
+  EXPECT_NE(Slurp(Work("damaged.pcr")).find("\n!|  2.52xx "), std::string::npos);
+  // A note after the block.
+  std::string noted = left;
+  const std::size_t end = noted.find("\n!|     0.00     0.00     0.00     0.00     0.00     0.00\n", scale);
+  ASSERT_NE(end, std::string::npos) << left;
+  noted.insert(end + 58, "!|! my note: pattern 2 values from the 2019 run\n");
+  Put(Work("noted.pcr"), noted);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("noted.pcr").string()}, "push 181 1002\npush 103 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_FALSE(Saw("could not be read")) << kit::headless::Transcript();
+  EXPECT_NE(Slurp(Work("noted.pcr")).find("\n!|! my note: pattern 2 values from the 2019 run\n"), std::string::npos)
+      << Slurp(Work("noted.pcr"));
+}
+
 TEST_F(Contribution, AnUntickedContributionKeepsTheBlockAndTheCountAndTheRunSaysWhatIsLeft) {
   Copy_Example("joint");
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"

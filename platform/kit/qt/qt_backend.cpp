@@ -210,14 +210,14 @@ int Title_Room(const QWidget* w) {
 // Less than this leaves the title bar too short for the title: it is cut.
 int Title_Room_Least(const QWidget* w) { return Title_Room(w) - 30; }
 
-// The frame of window w as a user sees it: the one the window manager gave it, or, while the
-// window system tells of no frame yet (or of the 1 x 1 one at the screen's corner it may
-// tell of for a moment while the window manager takes a window in), the window with the
-// frame the kit knows around it. A busy machine's window manager may take longer to frame a
-// window than the kit waits: the window is looked at as it will stand.
+// The frame of window w as a user sees it: the one the window system tells of, but while it
+// tells of a frame smaller than the window itself (the 1 x 1 one at the screen's corner it
+// may tell of for a moment while the window manager takes a window in, which on a busy
+// machine can outlast the kit's wait), the window with the frame the kit knows around it.
 QRect Seen_Frame(const QWidget* w) {
-  if (!Framed_By_Window_Manager() || Has_Frame(w)) return w->frameGeometry();
-  return w->geometry().marginsAdded(Frame_Margins(w));
+  const QRect f = w->frameGeometry(), g = w->geometry();
+  if (!Framed_By_Window_Manager() || (f.width() >= g.width() && f.height() >= g.height())) return f;
+  return g.marginsAdded(Frame_Margins(w));
 }
 
 // A window its user has maximised (or made full screen) has the size the user chose: the kit
