@@ -285,6 +285,8 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
         const int P = st.P[Z(j)];
         const float lo = r.VLIM1(P), hi = r.VLIM2(P);
         float xj = st.u[Z(j)] + (2.0f * Uniform() - 1.0f) * st.s[Z(j)];
+        // [bound: anneal-box] A trial value stays within the box of its limits line (a
+        // periodic one wraps round it): the box is the domain of the search.
         if (r.JPOUT(j) == 0) {
           xj = std::min(hi, std::max(lo, xj));
         } else {

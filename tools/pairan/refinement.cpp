@@ -66,22 +66,33 @@ void Screen(const std::string& text) { units::Write_Record(units::STDOUT_UNIT, t
 
 // The first word after the keyword as a number of the field's kind; false when it is not
 // one (or not finite).
-bool Read_Value(const std::string& rest, bool integer, double& v) {
+// why: what the read met when it gives no value.
+bool Read_Value(const std::string& rest, bool integer, double& v, std::string& why) {
   std::size_t b = rest.find_first_not_of(" =,");
-  if (b == std::string::npos) return false;
-  std::size_t e = rest.find_first_of(" ,", b);
-  const std::string w = rest.substr(b, e == std::string::npos ? std::string::npos : e - b);
-  errno = 0;
-  char* end = nullptr;
+  if (b == std::string::npos) {
+    why = "it ends before value 1";
+    return false;
+  }
+  // The value list-directed (a repeat count such as 1*0.0001 stands for it); a null or a
+  // slash gives none.
+  const std::string text = rest.substr(b);
   if (integer) {
-    const long long n = std::strtoll(w.c_str(), &end, 10);
-    if (end == w.c_str() || *end != '\0' || errno != 0 || n > 2147483647LL || n < -2147483647LL) return false;
+    int n = 0;
+    const fortio::Status st = fortio::Read_List_Each(text, n);
+    if (!st.ok()) {
+      why = fortio::List_Failure_Why(st);
+      return false;
+    }
     v = static_cast<double>(n);
     return true;
   }
   // A real by the rule of the suite's readers (no hexadecimal, NaN or infinity).
   double d = 0.0;
-  if (fortio::Read_Real_Token(w, false, d) != fortio::Number_Verdict::Number) return false;
+  const fortio::Status st = fortio::Read_List_Each(text, d);
+  if (!st.ok() || !std::isfinite(d)) {
+    why = st.ok() ? "value 1 is no finite number" : fortio::List_Failure_Why(st);
+    return false;
+  }
   v = d;
   return true;
 }
@@ -267,8 +278,11 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
           const std::size_t at = buf.find(keys[k]);
           if (at == std::string::npos) continue;
           double v = 0.0;
-          if (!Read_Value(buf.substr(at + std::string(keys[k]).size()), k == 1 || k == 2 || k == 3, v)) {
-            error = "Wrong value in the lsq_conditions block, line read as: " + ftext::Trimmed_Both(buf);
+          std::string why;
+          if (!Read_Value(buf.substr(at + std::string(keys[k]).size()), k == 1 || k == 2 || k == 3, v, why)) {
+            error = "Wrong value in the lsq_conditions block, line read as: " + ftext::Trimmed_Both(buf) + " (line " +
+                    std::to_string(i + j) + " of " + (Gmx_File.empty() ? std::string("the input file") : Gmx_File) + ": " +
+                    why + ")";
             return false;
           }
           switch (k) {

@@ -606,6 +606,32 @@ TEST_F(Console, SequentialSeriesEndsOnAnErrorOfItsControlFile) {
   }
 }
 
+// A series whose summary CODE.seq cannot be written (a folder stands in its place) fails
+// every run with that reason on standard error and ends abnormally, with status 1.
+TEST_F(Console, SequentialSeriesWhoseSummaryCannotBeWrittenFails) {
+  std::string pcr = Slurp(Fixture("cw_single.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   1   1   0   2   0   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   0   0   1   1   0   0   0   0   0   0   0\n");
+  std::ofstream("xx.pcr") << pcr;
+  for (int n = 1; n <= 2; ++n) std::ofstream("yy" + std::to_string(n) + ".dat") << Cw_Pattern();
+  fs::create_directories("xx.seq");
+  osys::Run_Options o;
+  o.stdin_file = "/dev/null";
+  o.stdout_file = "out.txt";
+  o.stderr_file = "err.txt";
+  const osys::Run_Result r = osys::Run({RIVANOC_PATH, "seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n"}, o);
+  const std::string out = Slurp("out.txt"), err = Slurp("err.txt"), log = Slurp("xx.log");
+  EXPECT_EQ(r.exit_status, 1) << out;
+  EXPECT_NE(err.find(" => Error opening file: xx.seq Unit:35 ("), std::string::npos) << err;
+  EXPECT_NE(err.find(" => Number of files whose run stopped on an error:     2\n"), std::string::npos) << err;
+  for (const std::string* text : {&out, &log}) {
+    EXPECT_NE(text->find(" => Number of processed files:     0\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find(" => Abnormal end...Details in xx.log file\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find(" => Normal end...Details"), std::string::npos) << *text;
+  }
+}
+
 TEST_F(Console, SequentialSeriesNamesAMissingDataFileAndCountsWhatItProcessed) {
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
   for (int n : {1, 3}) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();

@@ -676,6 +676,24 @@ TEST_F(Refinement_Run, RestraintDistancesAcrossAFaceAreSharpened) {
                       "Sharpening Factor:   0.50000\n"),
             std::string::npos)
       << list;
+  // The fit leaves N1 undetermined (deviations of 1.4 and beyond any field): the refined file
+  // gives each coordinate as the run left it, in its own field, and reads back.
+  const std::string refined = Slurp(dir_ / "mol_new.gmx");
+  const std::size_t at = refined.find("Atom      N1  N     ");
+  ASSERT_NE(at, std::string::npos) << refined;
+  std::istringstream words(refined.substr(at + 20, refined.find('\n', at) - at - 20));
+  std::vector<std::string> fields;
+  for (std::string w; words >> w && w != "#";) fields.push_back(w);
+  ASSERT_EQ(fields.size(), 7u) << refined;
+  const std::string listing = Slurp(dir_ / "mol_pdf.out");
+  for (const char* name : {"X_N1", "Y_N1"}) {
+    const std::size_t p = listing.find(std::string("    ") + name + "                     ");
+    ASSERT_NE(p, std::string::npos) << listing;
+    const double listed = std::stod(listing.substr(p + 30, 20));
+    const std::string& field = fields[name[0] == 'X' ? 0 : 1];
+    EXPECT_NEAR(std::stod(field.substr(0, field.find('('))), listed, 1e-5) << field;
+  }
+  ASSERT_EQ(Run({"mol_new", "calc"}), 0) << screen_;
   ASSERT_EQ(Run({"mol", "calc"}), 0) << screen_;
   EXPECT_NE(screen_.find(" => Phase 1: MODEL_SHARPF RESTR_DIST sharpens no distance: the phase applies no distance "
                          "restraint in this run"),
