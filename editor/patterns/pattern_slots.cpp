@@ -108,6 +108,21 @@ bool Parameter_Numbers_Have_Gaps() {
   return !used.empty() && used.back() != static_cast<int>(used.size());
 }
 
+std::vector<int> Kept_Numbers_Of_No_Refined_Value(int phase, int q) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  std::vector<int> active, stale;
+  for (float* c : Model_Code_Words(false))
+    if (const int n = Code_Number(*c); n > 0) active.push_back(n);
+  std::sort(active.begin(), active.end());
+  if (phase < 1 || phase > rivano::lim::NPHT || q < 1 || q > m.Phase_Pattern_Parameters.patterns) return stale;
+  for (int s = 1; s <= rivano::lim::MPAR; ++s)
+    if (const int n = Code_Number(m.Phase_Pattern_Parameters.C(phase, s, q)); n > 0 && !std::binary_search(active.begin(), active.end(), n))
+      stale.push_back(n);
+  std::sort(stale.begin(), stale.end());
+  stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+  return stale;
+}
+
 int Number_Unnumbered_Codes() {
   const std::vector<float*> codes = Model_Code_Words(false);
   int last = 0;

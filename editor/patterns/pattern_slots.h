@@ -32,6 +32,11 @@ int Number_Unnumbered_Codes();
 // them (each stays ticked, to be numbered again when the phase contributes), so that the
 // numbers of the parameters refined close up. True when one was.
 bool Drop_Numbers_Only_Kept();
+// The parameter numbers of the values phase keeps for pattern q (which it does not contribute
+// to) that no refined value of the model has: a save leaves a kept value only the numbers it
+// shares with refined ones, so these tell that the file was numbered again since (as a run
+// of automatic numbering does), and the values they tied are no longer tied.
+std::vector<int> Kept_Numbers_Of_No_Refined_Value(int phase, int q);
 
 // Remembers the slots of a new file's first pattern (called right after the model was
 // reset for a new file).

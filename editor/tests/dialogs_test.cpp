@@ -1136,6 +1136,37 @@ TEST_F(Contribution, KeptLinesThatDoNotReadAreToldAndKept) {
       << Slurp(Work("noted.pcr"));
 }
 
+// Kept values whose numbers no refined value has any longer (the file numbered again since
+// they were kept, here by hand: pattern 1's cell no longer refined) are said at the re-tick,
+// with the numbers: the tie they had is gone.
+TEST_F(Contribution, ReTickedValuesWhoseNumbersNoValueHasAreSaid) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 1300 0\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  std::string text = Slurp(Work("joint.pcr"));
+  const std::size_t active = text.find("\n  101.00000  111.00000  121.00000");
+  ASSERT_NE(active, std::string::npos) << text;
+  text.replace(active + 1, 33, "    0.00000    0.00000    0.00000");
+  ASSERT_NE(text.find("\n!|  101.00000  111.00000  121.00000"), std::string::npos) << text;
+  Put(Work("joint.pcr"), text);
+  const std::string retick = "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\nfield 217 1300 1\npush 168 1\n"
+                             "push 101 1\nmenu 40008\nmenu 40005\n";
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, retick), 0);
+  EXPECT_TRUE(Saw("Pattern 2: the values kept for phase 1 name the parameter numbers 10, 11 and 12, which no refined value "
+                  "of the file has now"))
+      << kit::headless::Transcript();
+  // Kept values that share their numbers with refined ones come back without a word.
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 1300 0\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, retick), 0);
+  EXPECT_FALSE(Saw("which no refined value of the file has now")) << kit::headless::Transcript();
+}
+
 TEST_F(Contribution, AnUntickedContributionKeepsTheBlockAndTheCountAndTheRunSaysWhatIsLeft) {
   Copy_Example("joint");
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
