@@ -875,6 +875,11 @@ const std::vector<Refusal>& Refusals() {
        {"line 8 of rutile.gmx, the BVPAR line 'TI+4 O-2 1.81438,0.31', cannot be read"}, true},
       {"a reflection line of 2,000 numbers (fourier)", fourier, {.line = 3}, numbers,
        {"In the Reflections File rutile.fou: line 3", "holds 2000 numbers, where a reflection line holds 15 at most"}, true},
+      // A repeat count larger than the run time counts is refused, never cut to one it can.
+      {"a repeat count beyond the run time's (sifterc)", sifterc, {.starts = "CELL"}, "CELL 99999999999999999999*4.17",
+       {"line 7 of nio.red", "Repeat count overflow in item 1 of list input"}, true},
+      {"a repeat count beyond the run time's in a magnetic-domain line (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
+       "MAGDOM  u,v,w,0.5 : 200000001*0.5", {"line 207 of magnetic.pcr", "Repeat count overflow in item 1 of list input"}, true},
   };
   return r;
 }
