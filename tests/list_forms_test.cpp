@@ -880,6 +880,13 @@ const std::vector<Refusal>& Refusals() {
        {"line 7 of nio.red", "Repeat count overflow in item 1 of list input"}, true},
       {"a repeat count beyond the run time's in a magnetic-domain line (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
        "MAGDOM  u,v,w,0.5 : 200000001*0.5", {"line 207 of magnetic.pcr", "Repeat count overflow in item 1 of list input"}, true},
+      // An F block whose last line lost a value, before the blocks read after it: no pattern
+      // with a monitor of 0.
+      {"an F block one value short (fetchor)",
+       {{"tools/fetchor/examples"}, "012346", {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}},
+       {.line = 36}, "  1.00000000E+06",
+       {"A bad Block F-Type has been found: line 36 holds 1 value where 2 of its count 52 are due",
+        "no pattern file written"}, true},
   };
   return r;
 }
