@@ -148,6 +148,7 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
     message = Fit(gemlat::Structure_Read_Failure(name), 180);
     return false;
   }
+  for (const std::string& n : gemlat::Structure_Read_Notes()) Screen(" => " + n);
   if (spg.Multiplicity <= 0 || cell.Direct_Volume <= 0.0f) {
     message = "No cell or space group in " + name;
     return false;

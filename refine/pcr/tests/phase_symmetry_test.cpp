@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <sstream>
 
 #include "lib/symmetry/standard_rotations.h"
@@ -187,15 +188,20 @@ TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
   EXPECT_EQ(P().Space_Group.Multiplicity, 3);
   EXPECT_EQ(S().Ops.size(), 3u);
   EXPECT_TRUE(S().Operators_Added.empty());
-  ASSERT_EQ(S().Translations_Rounded.size(), 2u);
-  EXPECT_EQ(S().Translations_Rounded[0].second, "-y,x-y,z+0.33");
-  EXPECT_EQ(S().Translations_Rounded[1].first, S().Translations_Rounded[0].first + 1);
+  ASSERT_EQ(S().Operator_Notes.size(), 2u);
+  const std::regex rounded("The operator of line ([0-9]+) of .*\\.pcr \\((.*)\\) has a translation within 0.005 of a 24th: it is read as (.*)");
+  std::smatch m0, m1;
+  ASSERT_TRUE(std::regex_match(S().Operator_Notes[0], m0, rounded)) << S().Operator_Notes[0];
+  ASSERT_TRUE(std::regex_match(S().Operator_Notes[1], m1, rounded)) << S().Operator_Notes[1];
+  EXPECT_EQ(m0[2].str(), "-y,x-y,z+0.33");
+  EXPECT_EQ(m0[3].str(), "-y,x-y,z+1/3");
+  EXPECT_EQ(std::stoi(m1[1].str()), std::stoi(m0[1].str()) + 1);
   EXPECT_FLOAT_EQ(S().Ops[1].Tr[2], 1.0f / 3);
-  EXPECT_TRUE(S().Translations_Kept.empty());
   Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 2", "", 3) + "   2   1   2   0\nSYMM x,y,z\nSYMM -x+0.0625,-y,z\n");
-  EXPECT_TRUE(S().Translations_Rounded.empty());
-  ASSERT_EQ(S().Translations_Kept.size(), 1u);
-  EXPECT_EQ(S().Translations_Kept[0].second, "-x+0.0625,-y,z");
+  ASSERT_EQ(S().Operator_Notes.size(), 1u);
+  EXPECT_NE(S().Operator_Notes[0].find("(-x+0.0625,-y,z) has a decimal translation that no 24th is within 0.005 of: it is read as typed"),
+            std::string::npos)
+      << S().Operator_Notes[0];
 }
 
 TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
