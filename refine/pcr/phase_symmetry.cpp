@@ -234,7 +234,9 @@ bool Read_Operator_Line(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f
   if (iph > 0)
     for (std::string& n : notes) Symmetry_Of(iph).Operator_Notes.push_back(std::move(n));
   if (ok) return true;
-  Phase_Error(" " + error);
+  std::vector<std::string> lines = Message_Lines(error, 3);   // whole, on lines of the listing's width
+  lines.push_back(Line_Ref());
+  Set_Pcr_Error(lines);
   return false;
 }
 
@@ -730,6 +732,48 @@ void Identity_First(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given
     }
 }
 
+// Generators read as the whole list of the group they generate, so that the sums over the
+// kept operators take every one of them and the list is held to the rules of a list given
+// whole (the centre and the centring of the counts line and the symbol stand beside it): each
+// operator takes the line of the generator it is, else that of the first. False, with nothing
+// changed, when they generate no group (the group builder then says why).
+bool Read_Generated_Group(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line,
+                          const std::vector<gemlat::Vec3f>& centring, int first, int last) {
+  gemlat::Space_Group_Type g;
+  if (!Group_Of(s.Operator_Text, g)) return false;
+  const std::vector<gemlat::Sym_Oper_Type> generators = std::move(given);
+  const std::vector<int> lines = std::move(given_line);
+  given.clear();
+  given_line.clear();
+  s.Ops.clear();
+  s.Operator_Text.clear();
+  const int n = std::clamp(g.Multiplicity, 0, static_cast<int>(g.Operators.size()));
+  for (int k = 0; k < n; ++k) {
+    const gemlat::Sym_Oper_Type& o = g.Operators[static_cast<std::size_t>(k)];
+    int line = lines.empty() ? gemlat::FindFMT_Line_Number : lines.front();
+    for (std::size_t j = 0; j < generators.size() && j < lines.size(); ++j)
+      if (generators[j].Rot == o.Rot && gemlat::Same_Translation_Modulo(generators[j].Tr, o.Tr)) {
+        line = lines[j];
+        break;
+      }
+    given.push_back({o.Rot, o.Tr});
+    given_line.push_back(line);
+    s.Operator_Text.push_back(ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, o.Tr)));
+    if (!s.Ops.empty() && Repeats_Kept(s.Ops, o.Rot, o.Tr, centring, s.Cen)) {
+      ++s.Repeats_Left_Out;
+      continue;
+    }
+    if (static_cast<int>(s.Ops.size()) >= kMaxPhaseOperators) continue;
+    Phase_Operator kept;
+    kept.Rot = o.Rot;
+    kept.Tr = {o.Tr[0], o.Tr[1], o.Tr[2]};
+    kept.Rotation = Rotation_Table_Number(o.Rot, first, last);
+    kept.Line = line;
+    s.Ops.push_back(std::move(kept));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
@@ -944,6 +988,9 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     kept.Basis_Imaginary = std::move(op.Basis_Imaginary);
     s.Ops.push_back(std::move(kept));
   }
+  if (generators && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 &&
+      Read_Generated_Group(s, given, given_line, centring, first, last))
+    generators = false;
   if (ph.Isy != 0 && ph.Isy != 2 && !generators) Identity_First(s, given, given_line);
   std::string group_symbol = symbol;
   if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
@@ -988,8 +1035,9 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     // [operator text: own] (the texts read above by the rule)
     gemlat::Set_SpaceGroup(group_symbol, ph.Space_Group, texts, n, generators ? "GEN" : "FIX");
     if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
-      Phase_Error(fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators: ") +
-                  ftext::Trimmed(gemlat::Symmetry_Error_Message));
+      // (The builder's words on a line of their own: a screen line cut them.)
+      Set_Pcr_Error({fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators:"),
+                     " => " + ftext::Trimmed_Both(gemlat::Symmetry_Error_Message), Line_Ref()});
       return false;
     }
     s.Operators_Complete = !generators;
@@ -1114,6 +1162,11 @@ bool Read_Shubnikov_Group_Text(int iph) {
   Phase_Record& ph = Ph(iph);
   Set_SpaceGroup_From_Magnetic(mg, ph.Space_Group);
   ph.Nsym = mg.Num_Ops;
+  // The Laue class of its operators ties the cell as that of a group by its symbol does.
+  int laue = gemlat::Get_Laue_Number(ftext::Trimmed(ph.Space_Group.Laue_Class));
+  if (laue == 15) laue = 13;
+  if (laue == 16) laue = 14;
+  ph.Laue = laue >= 1 && laue <= 14 ? laue : 0;
   return true;
 }
 
@@ -1142,6 +1195,7 @@ void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, g
     sg.Operators.push_back(k < static_cast<int>(mg.Sym_Ops.size()) ? mg.Sym_Ops[static_cast<std::size_t>(k)] : gemlat::Sym_Oper_Type{});
     sg.Operator_Texts.push_back(ftext::Fixed(k < static_cast<int>(mg.Symop_Text.size()) ? ftext::Fixed(mg.Symop_Text[static_cast<std::size_t>(k)], 40) : std::string(), 50));
   }
+  gemlat::Get_Laue_And_Point_Group(sg, sg.Laue_Class, sg.Point_Group);
 }
 
 void Set_Phase_Lattice(const Phase_Record& ph) {
