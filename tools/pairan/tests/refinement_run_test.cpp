@@ -235,7 +235,15 @@ TEST_F(Refinement_Run, QbroadIsWrittenAsItsMagnitude) {
   EXPECT_GT(got.at("Qbroad_01").first, 0.0);
   Expect_Truth(got, {{"Qbroad_01", 0.02}, {"Scalef_01", 1.0}});
   EXPECT_NE(from_negative.find("    3   Qbroad_01              0.2"), std::string::npos) << from_negative;
-  EXPECT_EQ(Slurp(dir_ / "neg_new.gmx"), Slurp(dir_ / "pos_new.gmx"));
+  // The two runs may fall in different minutes: their files differ only in the time of
+  // the "! Created on" line.
+  auto undated = [&](const std::string& name) {
+    std::string t = Slurp(dir_ / name);
+    const std::size_t at = t.find("! Created on");
+    if (at != std::string::npos) t.erase(at, t.find('\n', at) - at);
+    return t;
+  };
+  EXPECT_EQ(undated("neg_new.gmx"), undated("pos_new.gmx"));
   EXPECT_NE(Slurp(dir_ / "neg_new.gmx").find("BROAD   0.0200"), std::string::npos) << Slurp(dir_ / "neg_new.gmx");
 }
 
