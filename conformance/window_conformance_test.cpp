@@ -137,13 +137,12 @@ const std::vector<Program_Case>& Cases() {
        {"<- push 182 1\ndialog 182 unload\ncursor 0 busy\nbox exclamation ok \"Error Message\" \" Problems trying to read the Numor"
         " for R7B Instrument in file 000000\""}},
       // Fields take a value only where it is kept; a new phase is the file's patterns' own; a
-      // box ticked for refinement says how the file numbers it.
+      // save the reader would refuse writes nothing and numbers nothing.
       {"cardel_phase_added", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
        false, false, false,
        {"<- field 217 1300 1\nstate 217 1301 1", "state 217 1309 0", "<- field 217 1568 1", "state 217 1309 1",
         "put 216 1302 1", "put 216 1307 option 7",
-        "the file is saved with the automatic numbering of the refinement program (Aut 1)",
-        "The model is not saved: the control file it gives could not be read again",
+        "The model is not saved: the control file it would write could not be read again",
         "The space-group symbol is empty"}},
       {"grafel_badprf", "grafel-2006", "plot/io/tests/data", {"bad.prf"}, {"conformance/data/bad.prf"}, false, false, false,
        {"cannot be read (line 2): Error in number of columns"}},
@@ -179,11 +178,11 @@ const std::vector<Program_Case>& Cases() {
       {"cardel_kept", "cardel", "examples/joint", {"joint.pcr"}, {"joint.pcr", "joint_xray.dat", "joint_neutron.dat"},
        false, false, false,
        {"<- return 216 1309\ndialog 168 unload", "No phase contributes to pattern 2: the refinement program finds no reflection there",
-        "4 values ticked for refinement have no parameter number"}},
+        "4 values ticked for refinement had no parameter number: they are given the numbers 32 to 35"}},
       // A save that the reader would refuse names the fault and writes nothing.
       {"cardel_refused_save", "cardel", "examples/perovskite", {"perovskite.pcr"}, {"perovskite.pcr", "perovskite.dat"},
        false, false, false,
-       {"The model is not saved: the control file it gives could not be read again, and perov2.pcr is left as it was.",
+       {"The model is not saved: the control file it would write could not be read again, and nothing is written.",
         "Bad cell parameters of phase  2 in pattern  2"}},
       // A data file chosen in another folder is read by its path, the run in the control file's folder.
       {"rivanow_datafile", "rivanow", "examples/rutile", {}, {"rutile.pcr", "examples/rutile/rutile.dat>other/rutile.dat"},

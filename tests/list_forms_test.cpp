@@ -686,6 +686,7 @@ const std::vector<Fallback>& Fallbacks() {
   const Reader_Files sablon{{"tools/sablon/examples"}, "srtio3.gmx", {}, reader_calls::Sablon_Job_Reader("srtio3.gmx")};
   const Reader_Files kaleo{{"tests/data/list_forms/kaleo"}, "psd.gmx", {}, reader_calls::Kaleo_Input_Reader("psd.gmx")};
   const Reader_Files rivbar{{"tests/data/list_forms/rivbar"}, "rivano.dim", {}, reader_calls::Rivbar_Dimension_Reader("rivano.dim")};
+  const Reader_Files lumeno{{"tools/lumeno/examples"}, "rutile.lmv", {}, reader_calls::Lumeno_Reader};
   static const std::vector<Fallback> f = {
       {"W_PAT weights that cannot be read", rivanoc({"examples/joint"}, "joint.pcr", "joint"), {.starts = "W_PAT"},
        "W_PAT   1.000 x", {"line 3 of joint.pcr", "W_PAT", "'x' is no number", "every weight is taken as 1.0"}, "joint.out"},
@@ -783,6 +784,16 @@ const std::vector<Fallback>& Fallbacks() {
        "MaxREFLX =x1 ! refl", {"Line 2 of rivano.dim (MaxREFLX =x1 ! refl) does not read (Bad integer for item 1 in list input): 20000 is taken"}},
       {"a fraction that does not read (the toolbar's rivano.dim)", rivbar, {.starts = "shorten"}, "shorten = half",
        {"Line 5 of rivano.dim (shorten = half) does not read (Bad real number in item 1 of list input): 0.7 is taken"}},
+      // A null or a slash leaves the viewer's value of the cell or the box as it stands; a line
+      // that ends before its last value is the one that takes the default whole.
+      {"a null gamma in CELL (lumeno)", lumeno, {.starts = "CELL"}, "CELL 4.5941 4.5941 2.9589 90 90 1*",
+       {"Line 3 (CELL 4.5941 4.5941 2.9589 90 90 1*), CELL: value 6 is a null: the cell 4.5941 4.5941 2.9589 90 90 90 is taken"}},
+      {"a slash before gamma in CELL (lumeno)", lumeno, {.starts = "CELL"}, "CELL 4.5941,4.5941,2.9589,90,90 /",
+       {"CELL: a slash ends the values before value 6: the cell 4.5941 4.5941 2.9589 90 90 90 is taken"}},
+      {"a CELL line one value short (lumeno)", lumeno, {.starts = "CELL"}, "CELL 4.5941 4.5941 2.9589 90 90",
+       {"CELL: it ends before value 6: the cell 10 10 10 90 90 90 is taken"}},
+      {"a null in BOX (lumeno)", lumeno, {.starts = "BOX"}, "BOX -0.010,1.010,,1.010,-0.010,1.010",
+       {"BOX: value 3 is a null: the box -0.01 1.01 -0.15 1.01 -0.01 1.01 is taken"}},
   };
   return f;
 }
@@ -878,6 +889,18 @@ const std::vector<Refusal>& Refusals() {
        {"line 8 of rutile.gmx, the BVPAR line 'TI+4 O-2 1.81438,0.31', cannot be read"}, true},
       {"a reflection line of 2,000 numbers (fourier)", fourier, {.line = 3}, numbers,
        {"In the Reflections File rutile.fou: line 3", "holds 2000 numbers, where a reflection line holds 15 at most"}, true},
+      // A repeat count larger than the run time counts is refused, never cut to one it can.
+      {"a repeat count beyond the run time's (sifterc)", sifterc, {.starts = "CELL"}, "CELL 99999999999999999999*4.17",
+       {"line 7 of nio.red", "Repeat count overflow in item 1 of list input"}, true},
+      {"a repeat count beyond the run time's in a magnetic-domain line (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
+       "MAGDOM  u,v,w,0.5 : 200000001*0.5", {"line 207 of magnetic.pcr", "Repeat count overflow in item 1 of list input"}, true},
+      // An F block whose last line lost a value, before the blocks read after it: no pattern
+      // with a monitor of 0.
+      {"an F block one value short (fetchor)",
+       {{"tools/fetchor/examples"}, "012346", {"fetchor", "-ins", "r52", "-dir", "./", "-num", "12346", "-cod", "van"}},
+       {.line = 36}, "  1.00000000E+06",
+       {"A bad Block F-Type has been found: line 36 holds 1 value where 2 of its count 52 are due",
+        "no pattern file written"}, true},
   };
   return r;
 }

@@ -99,6 +99,43 @@ Refined_Codes Count_Refined_Codes() {
   return r;
 }
 
+bool Parameter_Numbers_Have_Gaps() {
+  std::vector<int> used;
+  for (float* c : Model_Code_Words())
+    if (const int n = Code_Number(*c); n > 0) used.push_back(n);
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  return !used.empty() && used.back() != static_cast<int>(used.size());
+}
+
+std::vector<int> Kept_Numbers_Of_No_Refined_Value(int phase, int q) {
+  rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+  std::vector<int> active, stale;
+  for (float* c : Model_Code_Words(false))
+    if (const int n = Code_Number(*c); n > 0) active.push_back(n);
+  std::sort(active.begin(), active.end());
+  if (phase < 1 || phase > rivano::lim::NPHT || q < 1 || q > m.Phase_Pattern_Parameters.patterns) return stale;
+  for (int s = 1; s <= rivano::lim::MPAR; ++s)
+    if (const int n = Code_Number(m.Phase_Pattern_Parameters.C(phase, s, q)); n > 0 && !std::binary_search(active.begin(), active.end(), n))
+      stale.push_back(n);
+  std::sort(stale.begin(), stale.end());
+  stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+  return stale;
+}
+
+int Number_Unnumbered_Codes() {
+  const std::vector<float*> codes = Model_Code_Words(false);
+  int last = 0;
+  for (float* c : codes) last = std::max(last, Code_Number(*c));
+  int next = last + 1;
+  for (float* c : codes) {
+    const float a = std::fabs(*c);
+    if (!(a > 0.001f && a < 9.5f)) continue;
+    *c = (*c < 0 ? -1.0f : 1.0f) * (10.0f * static_cast<float>(next++) + a);
+  }
+  return last + 1;
+}
+
 bool Drop_Numbers_Only_Kept() {
   std::vector<int> active;
   for (float* c : Model_Code_Words(false))
@@ -344,17 +381,17 @@ void Show_Patterns_Dialog() {
       }
       case kDelete: {
         if (!store_weight() || ipat < 1) return;
+        // The deleted pattern's parameter numbers leave gaps that the refinement program
+        // does not accept, the last pattern's as well: the next save closes them.
         if (ipat == h.NPATT) {
           h.NPATT = std::max(h.NPATT - 1, 0);
           ipat = h.NPATT;
         } else {
-          // Every later pattern moves down one slot with all the model holds of it; the
-          // deleted pattern's parameter numbers leave gaps that the refinement program
-          // does not accept: the next save closes them.
+          // Every later pattern moves down one slot with all the model holds of it.
           rivano::Delete_Pattern(ipat);
           h.NPATT = std::max(h.NPATT - 1, 0);
-          Renumber_On_Save() = true;
         }
+        Renumber_On_Save() = true;
         WDialogPutString(kLabel, Label_Text(ipat, h.NPATT));
         show_weight();
         if (ipat == 0) set({kFirst, kPrevious, kDelete, kNext, kLast}, false);

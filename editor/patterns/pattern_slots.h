@@ -13,6 +13,8 @@ namespace cardel {
 // order (values that shared a number still share one), closing the gaps the deletion left.
 bool& Renumber_On_Save();
 void Close_Parameter_Number_Gaps();
+// True when the numbers the model's codes give are not 1, 2, ... without a gap.
+bool Parameter_Numbers_Have_Gaps();
 // The refined values of the model: the parameter numbers their codes name (each once), and
 // the values ticked for refinement that have no number yet (codes below 10), which the
 // automatic numbering of the refinement program numbers after filling the holes between the
@@ -21,11 +23,20 @@ struct Refined_Codes {
   int Numbered = 0, Unnumbered = 0;
 };
 Refined_Codes Count_Refined_Codes();
+// Gives the values ticked for refinement without a number the next free numbers (after the
+// highest one given), in the order of the file: the numbering of a file that numbers its
+// codes itself (Aut 0). The first number given.
+int Number_Unnumbered_Codes();
 // The values of a phase in a pattern it does not contribute to are kept (in the file as
 // comments) but refine nothing: a parameter number that only such values give is taken off
 // them (each stays ticked, to be numbered again when the phase contributes), so that the
 // numbers of the parameters refined close up. True when one was.
 bool Drop_Numbers_Only_Kept();
+// The parameter numbers of the values phase keeps for pattern q (which it does not contribute
+// to) that no refined value of the model has: a save leaves a kept value only the numbers it
+// shares with refined ones, so these tell that the file was numbered again since (as a run
+// of automatic numbering does), and the values they tied are no longer tied.
+std::vector<int> Kept_Numbers_Of_No_Refined_Value(int phase, int q);
 
 // Remembers the slots of a new file's first pattern (called right after the model was
 // reset for a new file).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/phases/phases_dialog.h"
+#include "editor/patterns/pattern_slots.h"
 #include "editor/frame/dialog_loop.h"
 #include "editor/frame/dialog_table.h"
 #include "platform/kit/message_windows.h"
@@ -231,6 +232,20 @@ void Show_Contribution_Dialog(int f) {
     // A pattern the phase no longer contributes to keeps the phase's values for it: the file
     // holds them as comments, and ticking the box again gives them back.
     if (!contributes && ph.Phase_Contribution[k] != 0) pp.Kept = true;
+    // Values kept since before the file was numbered again no longer share their numbers
+    // with the values they were tied to: the user is told, to tie them again.
+    if (contributes && ph.Phase_Contribution[k] == 0 && pp.Kept)
+      if (const std::vector<int> stale = Kept_Numbers_Of_No_Refined_Value(f, q); !stale.empty()) {
+        std::string numbers;
+        for (std::size_t i = 0; i < stale.size(); ++i)
+          numbers += (i == 0 ? "" : i + 1 == stale.size() ? " and " : ", ") + std::to_string(stale[i]);
+        gemlat::Warning_Message("Pattern " + std::to_string(q) + ": the values kept for phase " + std::to_string(f) +
+                                (stale.size() == 1 ? " name the parameter number " : " name the parameter numbers ") + numbers +
+                                ", which no refined value of the file has now: the file was numbered again since they were "
+                                "kept (as a run of automatic numbering does), and the values they shared numbers with are no "
+                                "longer tied to them. They are refined on their own; tie them again (Constraints) where they "
+                                "should be.");
+      }
     ph.Phase_Contribution[k] = contributes ? 1 : 0;
     if (contributes) {
       if (jtyp != s.jtyp && jtyp >= 1) pp.Jtyp = kJtyp[jtyp - 1];

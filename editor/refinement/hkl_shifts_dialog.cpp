@@ -110,10 +110,11 @@ void Label_Shift_Coefficients(int mods) {
   WGridColumns(kLaueGrid, cols);
   WGridRows(kLaueGrid, 1);
   WGridLabelRow(kLaueGrid, 1, "Coefficients");
-  if (static_cast<int>(c->positions.size()) * 2 != columns) {
-    WGridStateCell(kLaueGrid, columns - 1, 1, Field_Read_Only);
-    WGridStateCell(kLaueGrid, columns, 1, Field_Read_Only);
-  }
+  // A class chosen after a cubic one takes values in every pair (the cells keep their state
+  // across a new layout).
+  const bool short_class = static_cast<int>(c->positions.size()) * 2 != columns;
+  for (int k = 1; k <= columns; ++k)
+    WGridStateCell(kLaueGrid, k, 1, short_class && k >= columns - 1 ? Field_Read_Only : Field_Enabled);
 }
 
 void Register_Hkl_Shifts_Dialogs() {

@@ -63,23 +63,23 @@ std::string Reader_Message(const std::string& file) {
   return text.substr(0, 800);
 }
 
-// Values ticked for refinement without a parameter number are numbered by the refinement
-// program's automatic numbering: a file that numbers its codes itself (Aut 0) is saved with
-// it switched on (Aut 1), and the box says so; the count of refined parameters is the one
-// that numbering gives. A file whose refined values all have their numbers stays as it is.
-void Take_New_Refined_Codes() {
+// Values ticked for refinement without a parameter number: under the automatic numbering
+// (Aut 1) the refinement program numbers them; a file that numbers its codes itself (Aut 0)
+// gives each the next free number and keeps its numbering. The count of refined parameters
+// is the one the numbering gives. The text to tell once the file is saved (blank when every
+// refined value had its number).
+std::string Take_New_Refined_Codes() {
   rivano::Run_Header& h = rivano::Pcr_Model_State().Head;
   const Refined_Codes r = Count_Refined_Codes();
-  if (r.Unnumbered == 0) return;
-  const int count = r.Numbered + r.Unnumbered;
-  if (!h.Aut) {
-    gemlat::Info_Message(std::to_string(r.Unnumbered) + (r.Unnumbered == 1 ? " value ticked for refinement has" : " values ticked for refinement have") +
-                         " no parameter number of the file's own numbering (Aut 0): the file is saved with the automatic "
-                         "numbering of the refinement program (Aut 1), which numbers every refined value; " +
-                         std::to_string(count) + " parameters are refined.");
-    h.Aut = true;
-  }
-  h.Refined_Parameter_Count = count;
+  if (r.Unnumbered == 0) return {};
+  h.Refined_Parameter_Count = r.Numbered + r.Unnumbered;
+  if (h.Aut) return {};
+  const int first = Number_Unnumbered_Codes(), last = first + r.Unnumbered - 1;
+  const std::string numbers =
+      r.Unnumbered == 1 ? "number " + std::to_string(first) : "numbers " + std::to_string(first) + " to " + std::to_string(last);
+  return std::to_string(r.Unnumbered) + (r.Unnumbered == 1 ? " value ticked for refinement had" : " values ticked for refinement had") +
+         " no parameter number: " + (r.Unnumbered == 1 ? "it is given the " : "they are given the ") + numbers + "; " +
+         std::to_string(h.Refined_Parameter_Count) + " parameters are refined.";
 }
 
 // A pattern to which no phase contributes is refused by the refinement program ("NO
@@ -103,45 +103,102 @@ void Tell_Patterns_Without_Phase() {
                        "contributes to the pattern\" for a phase (Phases, Contribution to Patterns), or delete the pattern.");
 }
 
-std::string Read_Back_Fault(const std::string& text, const std::string& pcr);
+// What the reading of the text to save finds: nothing (it reads whole), the reader's message,
+// or that it could not be read back at all.
+struct Read_Back {
+  bool checked = false;
+  std::string fault, why_not;   // the reader's message; why the text could not be read back
+};
+Read_Back Read_Back_Check(const std::string& text, const std::string& pcr);
 
-// Writes the model to Code_Name.pcr, replacing it whole; Pcr is kept as the model has it.
+// The file opened only as far as it read: a save over it drops what the model does not hold,
+// and asks first.
+struct Partial_Open {
+  std::string code;   // the code name of the file, blank when the model holds a whole file
+  int line = 0, read = 0, phases = 0;
+};
+Partial_Open& Partly_Opened() {
+  static Partial_Open p;
+  return p;
+}
+
+// True when the save may go on: the model does not hold a file opened only in part, or it
+// is saved elsewhere, or the user agrees to write the file without what was not read.
+bool Confirm_Partial_Save(const std::string& code) {
+  const Partial_Open& p = Partly_Opened();
+  if (p.code.empty() || p.code != code) return true;
+  const std::string file = Base_Name_Of(code) + ".pcr";
+  std::string lost;
+  if (p.phases > p.read)
+    lost = (p.phases - p.read == 1 ? "phase " + std::to_string(p.phases)
+                                   : "phases " + std::to_string(p.read + 1) + " to " + std::to_string(p.phases)) +
+           " and ";
+  kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,
+                   file + " was opened only as far as line " + std::to_string(p.line) +
+                       ", where it could not be read: the editor holds " +
+                       (p.read == 1 ? std::string("phase 1") : "phases 1 to " + std::to_string(p.read)) + " of its " +
+                       std::to_string(std::max(p.phases, p.read)) + ", and nothing of the file after that line.\r\nSaving over " +
+                       file + " writes it without " + lost + "what the file holds after line " + std::to_string(p.line) +
+                       ": that is lost.\r\nSave over " + file +
+                       " all the same? (No keeps the file: Save Data as writes the model under another name.)",
+                   "Cardel");
+  return kit::Exit_Button() == kit::Exit_Ok;
+}
+
+// Writes the model to Code_Name.pcr, replacing it whole; Pcr is kept as the model has it. The
+// numbers the save gives (gaps closed, values ticked without a number) are given only to a
+// file that is written: a save that is refused leaves the model as it was.
 bool Write_Model() {
   Shell_State& sh = Shell();
+  if (!Confirm_Partial_Save(sh.Code_Name)) return false;
+  rivano::Pcr_Model& model = rivano::Pcr_Model_State();
+  const rivano::Pcr_Model before = model;
+  const bool renumber = Renumber_On_Save();
+  const auto refuse = [&](const std::string& message) {
+    model = before;
+    Renumber_On_Save() = renumber;
+    gemlat::Error_Message(message);
+    return false;
+  };
   // The values kept for the patterns a phase does not contribute to refine nothing: the
   // numbers only they gave go, and the others close up.
+  // A file that numbers its codes itself (Aut 0) is refused by the refinement program with
+  // a number no value has: the numbers left by values no longer refined close up as well.
   if (Drop_Numbers_Only_Kept()) Renumber_On_Save() = true;
+  if (!model.Head.Aut && Parameter_Numbers_Have_Gaps()) Renumber_On_Save() = true;
   if (Renumber_On_Save()) {
     Close_Parameter_Number_Gaps();
     Renumber_On_Save() = false;
   }
-  Take_New_Refined_Codes();
+  const std::string numbered = Take_New_Refined_Codes();
   rivano::Pcr_Context().Code = Base_Name_Of(sh.Code_Name);
   rivano::Pcr_Text text;
   gemlat::FindFMT_Error_Code = 0;
   gemlat::Init_FindFMT(0);
-  if (!rivano::Compose_Control_File(text)) {
-    gemlat::Error_Message("The model cannot be written whole: " + sh.Code_Name + ".pcr is kept unchanged");
-    return false;
-  }
   const std::string pcr = sh.Code_Name + ".pcr", nw = sh.Code_Name + ".new";
+  const bool exists = kit::IOsFileExists(pcr);
+  const std::string kept = exists ? Base_Name_Of(pcr) + " is left as it was" : "nothing is written";
+  if (!rivano::Compose_Control_File(text)) return refuse("The model cannot be written whole: " + kept + ".");
   // A file the editor could not open again is not written: the user is told what the reader
-  // refuses in it, and mends it in the model.
+  // refuses in it, and mends it in the model. The line the reader names is one of the text
+  // the save would write, which may stand elsewhere in the file on the disk.
+  Read_Back check;
   if (!text.Overflow()) {
-    const std::string fault = Read_Back_Fault(text.Joined(), pcr);
-    if (!fault.empty()) {
-      gemlat::Error_Message("The model is not saved: the control file it gives could not be read again, and " +
-                            Base_Name_Of(pcr) + " is left as it was.\r\n" + fault +
-                            "\r\nMend what is named in the dialogs, then save again.");
-      return false;
-    }
+    check = Read_Back_Check(text.Joined(), pcr);
+    if (!check.fault.empty())
+      return refuse("The model is not saved: the control file it would write could not be read again, and " + kept +
+                    ".\r\n" + check.fault +
+                    "\r\n(The line named is a line of the text the save would write.) Mend what is named in the "
+                    "dialogs, then save again.");
   }
-  if (!rivano::Save_Control_Text(text, pcr, nw, true)) {
-    gemlat::Error_Message(Reader_Message(pcr));
-    return false;
-  }
+  if (!rivano::Save_Control_Text(text, pcr, nw, true)) return refuse(Reader_Message(pcr));
   sh.Saved_Text = text.Joined();
   sh.Pcr_File_Info = Info_Of(pcr);
+  Partly_Opened() = {};
+  if (!check.checked)
+    gemlat::Warning_Message(Base_Name_Of(pcr) + " is saved, but it was not checked: " + check.why_not +
+                            ". Open it again to see that it reads.");
+  if (!numbered.empty()) gemlat::Info_Message(numbered);
   Tell_Patterns_Without_Phase();
   return true;
 }
@@ -163,6 +220,7 @@ void Reset_Model_Empty() {
 
 void Enter_No_File_State() {
   Shell_State& sh = Shell();
+  Partly_Opened() = {};
   Renumber_On_Save() = false;
   sh.Code_Name.clear();
   sh.File_Written = false;
@@ -233,17 +291,29 @@ bool Read_Model_From(const std::string& pcr, const std::string& code, std::strin
 
 // What the editor's reader refuses in text saved as the file pcr (its message, which names
 // the line and the field), or nothing when the text reads whole. The text is read by a copy
-// of the editor in a child process, so that the model open stays as it is; where no child
-// can be made the text is not checked.
-std::string Read_Back_Fault(const std::string& text, const std::string& pcr) {
+// of the editor in a child process, so that the model open stays as it is, from a scratch
+// file in the temporary folder or, where none can be written there, beside pcr.
+Read_Back Read_Back_Check(const std::string& text, const std::string& pcr) {
+  Read_Back r;
   std::error_code ec;
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path(ec) / ("cardel_check_" + std::to_string(::getpid()) + ".pcr");
-  if (ec || !osys::Write_File_Atomically(scratch.string(), text)) return {};
+  const std::string name = "cardel_check_" + std::to_string(::getpid()) + ".pcr";
+  std::filesystem::path scratch;
+  for (int place = 0; place < 2 && scratch.empty(); ++place) {
+    std::filesystem::path folder =
+        place == 0 ? std::filesystem::temp_directory_path(ec) : std::filesystem::absolute(pcr, ec).parent_path();
+    if (ec || folder.empty()) continue;
+    const std::filesystem::path candidate = folder / (place == 0 ? name : "." + name);
+    if (osys::Write_File_Atomically(candidate.string(), text)) scratch = candidate;
+  }
+  if (scratch.empty()) {
+    r.why_not = "no scratch file to read it back from could be written, neither in the temporary folder nor beside it";
+    return r;
+  }
   int fds[2];
   if (::pipe(fds) != 0) {
     std::filesystem::remove(scratch, ec);
-    return {};
+    r.why_not = "the reading back could not be started";
+    return r;
   }
   std::fflush(nullptr);
   const pid_t child = ::fork();
@@ -270,9 +340,14 @@ std::string Read_Back_Fault(const std::string& text, const std::string& pcr) {
   int status = 0;
   const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
   std::filesystem::remove(scratch, ec);
-  if (!waited || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return {};
-  if (message.empty()) message = "The reading of the file stopped";
-  return message;
+  if (!waited || !WIFEXITED(status)) {
+    r.why_not = "the reading back could not be started or did not end";
+    return r;
+  }
+  r.checked = true;
+  if (WEXITSTATUS(status) == 0) return r;
+  r.fault = message.empty() ? std::string("The reading of the file stopped") : message;
+  return r;
 }
 
 // The model that was open before a file that cannot be read, back from its text as it was
@@ -332,6 +407,18 @@ bool Open_As_Far_As_Read() {
   return true;
 }
 
+// The kept lines of the file just read that could not be read are told: they stay in the
+// file as they stand, and the model holds no values of them.
+void Tell_Unread_Kept_Lines() {
+  const std::vector<std::string>& notes = rivano::Pcr_Model_State().Unread_Kept_Lines;
+  if (notes.empty()) return;
+  std::string text =
+      "Values kept for a pattern a phase does not contribute to could not be read. Their lines stay in the file as "
+      "they are; ticking the phase's contribution to that pattern again gives it the editor's default values there.";
+  for (const std::string& n : notes) text += "\r\n" + n;
+  gemlat::Warning_Message(text);
+}
+
 // The file of the code name read into the model; one that cannot be read leaves the model
 // kept as it was.
 bool Load_Control_File_Over(const Kept_Model& kept) {
@@ -357,10 +444,13 @@ bool Load_Control_File_Over(const Kept_Model& kept) {
   if (!Read_Model_From(pcr, Base_Name_Of(sh.Code_Name), message)) {
     const std::string tried = sh.Code_Name;
     const auto info = sh.Pcr_File_Info;
+    const int line = gemlat::FindFMT_Line_Number, phases = rivano::Pcr_Model_State().Head.Nph;
     if (Open_As_Far_As_Read()) {
+      Partly_Opened() = {tried, line, rivano::Pcr_Model_State().Phase_Headers_Read, phases};
       gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message +
                             "\r\nThe editor holds what was read up to that line: what follows it is not in the model, "
                             "and a save writes the file without it.");
+      Tell_Unread_Kept_Lines();
       return false;
     }
     gemlat::Error_Message("The file " + pcr + " cannot be read:\r\n" + message);
@@ -373,7 +463,9 @@ bool Load_Control_File_Over(const Kept_Model& kept) {
   Compose_Model_Text(text);
   sh.Saved_Text = text;
   sh.File_Open = true;
+  Partly_Opened() = {};
   Show_Open_Model();
+  Tell_Unread_Kept_Lines();
   return true;
 }
 

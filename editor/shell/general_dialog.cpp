@@ -1,5 +1,6 @@
 // The General dialog (title, kind of job, optimisation switch) and the Simulated Annealing
 // Options dialog it opens.
+#include <algorithm>
 #include <cstdio>
 
 #include "editor/frame/dialog_loop.h"
@@ -183,7 +184,10 @@ void Show_Annealing_Options_Dialog() {
     WDialogFieldState(kSwapCycles, Field_Enabled);
     WDialogPutInteger(kSwapCycles, t.ISwap);
   }
-  WDialogPutInteger(kNsolu, t.Nsolu);
+  // The searches keep 1 to NSOL best configurations: a count beyond that, which a run
+  // refuses, is shown as the nearest one kept, and OK takes what is shown.
+  const bool nsolu_beyond = t.Nsolu < 1 || t.Nsolu > rivano::NSOL;
+  WDialogPutInteger(kNsolu, std::clamp(t.Nsolu, 1, rivano::NSOL));
   WDialogPutInteger(kNumRef, t.Num_Ref);
   WDialogPutCheckBox(kNscalef, t.Nscalef != 0 ? 1 : 0);
   const float accept = t.Accept_Negative ? -t.Accept : t.Accept;
@@ -243,7 +247,7 @@ void Show_Annealing_Options_Dialog() {
   };
   std::vector<Int_Field> ints = {{kNumRef, &t.Num_Ref, ""}, {kNsolu, &t.Nsolu, ""}, {kNumTemps, &t.NumTemps, ""},
                                  {kNcyclm, &t.Nconfg, ""}, {kNumThCyc, &t.NumThCyc, ""}};
-  for (Int_Field& f : ints) f.shown = shown_text(f.field);
+  for (Int_Field& f : ints) f.shown = f.field == kNsolu && nsolu_beyond ? std::string("\n") : shown_text(f.field);
   const std::string swap_shown = shown_text(kSwapCycles);
   ev.ok = [&]() {
     Kit_Clear_Error();

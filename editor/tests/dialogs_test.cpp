@@ -46,7 +46,9 @@ TEST_F(Dialogs, OkWithoutChangesSavesWhatAPlainSaveDoes) {
 
 TEST_F(Dialogs, GeneralTitleKindAndOptimisation) {
   // The title opens without its prefix; an edit keeps the prefix of the one-pattern layout.
-  Edit_And_Save("push 181 1002\nfield 103 1023 CaTiO3 at 300 K\nfield 103 1003 1\nfield 103 1038 1\npush 103 1\n");
+  // (a simulated-annealing job keeps 1 to 10 best solutions: the options' OK gives it one)
+  Edit_And_Save("push 181 1002\nfield 103 1023 CaTiO3 at 300 K\nfield 103 1003 1\nfield 103 1038 1\npush 103 1040\n"
+                "push 146 1\npush 103 1\n");
   EXPECT_TRUE(Saw("put 103 1023 \"perovskite CaTiO3, neutron 1.594 A: refinement from a perturbed start\""));
   EXPECT_EQ(M().Head.Title.substr(0, 21), "COMM CaTiO3 at 300 K");
   EXPECT_EQ(M().Head.Cry, 3);
@@ -107,7 +109,8 @@ TEST_F(Dialogs, RefinementSettingsAndEveryPhasePage) {
 
 TEST_F(Dialogs, AtomsCodesAndValuesReachTheSavedFileAndTheRefinementRunsIt) {
   // O2's x typed anew and its z box cleared; Ti's x box ticked (a code without number: the
-  // automatic numbering is switched on for it); Ca's B cell is not offered (anisotropic).
+  // save gives it the next free number, after closing the gap O2's z left, and the file keeps
+  // its own numbering); Ca's B cell is not offered (anisotropic).
   std::string text = Slurp(Work("perovskite.pcr"));
   text.replace(text.find("0.99000  0.00000"), 16, "0.99000  0.30000");
   Put(Work("perovskite.pcr"), text);
@@ -117,9 +120,10 @@ TEST_F(Dialogs, AtomsCodesAndValuesReachTheSavedFileAndTheRefinementRunsIt) {
   rivano::Pcr_Model& m = M();
   EXPECT_FLOAT_EQ(m.Atom_Parameters.V(4, 1), 0.29f);
   EXPECT_FLOAT_EQ(m.Atom_Parameters.C(4, 3), 0.0f);
-  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Atom_Parameters.C(2, 1), 261.0f);
   EXPECT_FLOAT_EQ(m.Atom_Parameters.C(1, 1), 131.0f);   // untouched
-  EXPECT_TRUE(m.Head.Aut);
+  EXPECT_FALSE(m.Head.Aut);
+  EXPECT_EQ(m.Head.Refined_Parameter_Count, 26);
   EXPECT_FLOAT_EQ(m.Atom_Parameters.V(1, 4), 0.3f) << "an anisotropic atom keeps its isotropic B";
   EXPECT_NE(saved.find("O2     O       0.29000"), std::string::npos) << saved;
   std::string screen;
@@ -347,10 +351,10 @@ TEST_F(Constraint_Relations, ARelationIsStartedGivenAMemberAndDeletedWithAllItsM
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
                        "push 181 1457\ntab 129 1443 285\nfield 285 1448 1\npush 129 1455\npush 129 1\nmenu 40008\nmenu 40005\n"),
             0);
-  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(3, 4), 1.0f);
-  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 1.0f);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(3, 4), 251.0f);
+  EXPECT_FLOAT_EQ(M().Atom_Parameters.C(4, 4), 261.0f);
   EXPECT_TRUE(relations().empty());
-  EXPECT_TRUE(M().Head.Aut);
+  EXPECT_FALSE(M().Head.Aut);
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
 }
 
@@ -446,9 +450,9 @@ TEST_F(Profile, ValuesAndCodesOfTheProfileReachTheFileAndUneditedCellsKeepTheirD
   auto& pp = M().Phase_Pattern_Parameters;
   EXPECT_FLOAT_EQ(pp.V(1, 3, 1), 0.25f);
   EXPECT_FLOAT_EQ(pp.C(1, 4, 1), 0.0f);
-  EXPECT_FLOAT_EQ(pp.C(1, 17, 1), 1.0f);
+  EXPECT_FLOAT_EQ(pp.C(1, 17, 1), 261.0f);   // numbered after the others, which close up
   EXPECT_FLOAT_EQ(pp.V(1, 1, 1), 2.523456f);
-  EXPECT_FLOAT_EQ(pp.C(1, 5, 1), 91.0f);
+  EXPECT_FLOAT_EQ(pp.C(1, 5, 1), 81.0f);
   EXPECT_EQ(Phase_Pattern_Title("Profile Parameters: ", 1, 1), "Profile Parameters: Phase  1  Pattern 1");
   EXPECT_EQ(Phase_Pattern_Title("Atoms Information: ", 12, 0), "Atoms Information: Phase 12");
   std::string screen;
@@ -854,7 +858,7 @@ TEST_F(Instrumental, AConstantWavelengthPatternsTermsAreRefinedFromTheirBoxes) {
                        "menu 40008\nmenu 40005\n"),
             0);
   auto& g = rivano::Pcr_Model_State().Pattern_Global_Parameters;
-  EXPECT_FLOAT_EQ(g.C(2, 1), 1.0f);
+  EXPECT_FLOAT_EQ(g.C(2, 1), 271.0f);
   EXPECT_FLOAT_EQ(g.C(9, 1), 0.0f);
   EXPECT_FLOAT_EQ(g.V(1, 1), 0.01f);
   EXPECT_FLOAT_EQ(g.C(1, 1), 11.0f);
@@ -914,7 +918,7 @@ TEST_F(Background, PointsImportedFromAFileReplaceTheCoefficientsAndRefine) {
   EXPECT_EQ(m.Head.Pat[0].Background_Sign, 1);
   EXPECT_FLOAT_EQ(m.Head.Inst[0].Background_Position[1], 30.0f);
   EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.V(15, 1), 295.0f);
-  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.C(15, 1), 1.0f);
+  EXPECT_FLOAT_EQ(m.Pattern_Global_Parameters.C(15, 1), 241.0f);
   std::string screen;
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;
   // Cubic splines need five points.
@@ -1095,7 +1099,74 @@ TEST_F(Contribution, EnterInAFieldPressesOk) {
 // the phase's pattern-2 values as kept lines (scale 2.52, U V W), the parameters only they
 // refined (32 to 35) are no longer counted (31) and a run finds no hole among them; the save
 // says that pattern 2 has no phase left. Opened again and ticked again, the values come back,
-// ticked for refinement and numbered anew (Aut 1), and the file runs.
+// ticked for refinement and given the next free numbers (the file keeps Aut 0), and the file
+// runs.
+// Kept lines that do not read are told at the open, naming the phase, the pattern and the
+// line, and stay in the file as they are; kept lines after a block that its reader does not
+// take (a user's note) are written back after it.
+TEST_F(Contribution, KeptLinesThatDoNotReadAreToldAndKept) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 1300 0\npush 168 1\npush 101 1\nmenu 40009\nfile " +
+                                                         Work("left.pcr").string() + "\nmenu 40005\n"),
+            0);
+  const std::string left = Slurp(Work("left.pcr"));
+  const std::size_t scale = left.find("\n!|  2.5200 ");
+  ASSERT_NE(scale, std::string::npos) << left;
+  const int line = static_cast<int>(std::count(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(scale), '\n')) + 2;
+  std::string damaged = left;
+  damaged.replace(scale + 5, 6, "2.52xx");
+  Put(Work("damaged.pcr"), damaged);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("damaged.pcr").string()}, "menu 40008\nmenu 40005\n"), 0);
+  EXPECT_TRUE(Saw("Phase 1, pattern 2: the kept lines (\\\"!|\\\") of its block for the pattern from line"))
+      << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("could not be read, at line " + std::to_string(line) + ":")) << line << kit::headless::Transcript();
+  EXPECT_NE(Slurp(Work("damaged.pcr")).find("\n!|  2.52xx "), std::string::npos);
+  // A note after the block.
+  std::string noted = left;
+  const std::size_t end = noted.find("\n!|     0.00     0.00     0.00     0.00     0.00     0.00\n", scale);
+  ASSERT_NE(end, std::string::npos) << left;
+  noted.insert(end + 58, "!|! my note: pattern 2 values from the 2019 run\n");
+  Put(Work("noted.pcr"), noted);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("noted.pcr").string()}, "push 181 1002\npush 103 1\nmenu 40008\nmenu 40005\n"), 0);
+  EXPECT_FALSE(Saw("could not be read")) << kit::headless::Transcript();
+  EXPECT_NE(Slurp(Work("noted.pcr")).find("\n!|! my note: pattern 2 values from the 2019 run\n"), std::string::npos)
+      << Slurp(Work("noted.pcr"));
+}
+
+// Kept values whose numbers no refined value has any longer (the file numbered again since
+// they were kept, here by hand: pattern 1's cell no longer refined) are said at the re-tick,
+// with the numbers: the tie they had is gone.
+TEST_F(Contribution, ReTickedValuesWhoseNumbersNoValueHasAreSaid) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 1300 0\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  std::string text = Slurp(Work("joint.pcr"));
+  const std::size_t active = text.find("\n  101.00000  111.00000  121.00000");
+  ASSERT_NE(active, std::string::npos) << text;
+  text.replace(active + 1, 33, "    0.00000    0.00000    0.00000");
+  ASSERT_NE(text.find("\n!|  101.00000  111.00000  121.00000"), std::string::npos) << text;
+  Put(Work("joint.pcr"), text);
+  const std::string retick = "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\nfield 217 1300 1\npush 168 1\n"
+                             "push 101 1\nmenu 40008\nmenu 40005\n";
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, retick), 0);
+  EXPECT_TRUE(Saw("Pattern 2: the values kept for phase 1 name the parameter numbers 10, 11 and 12, which no refined value "
+                  "of the file has now"))
+      << kit::headless::Transcript();
+  // Kept values that share their numbers with refined ones come back without a word.
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
+                                                     "field 217 1300 0\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
+            0);
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, retick), 0);
+  EXPECT_FALSE(Saw("which no refined value of the file has now")) << kit::headless::Transcript();
+}
+
 TEST_F(Contribution, AnUntickedContributionKeepsTheBlockAndTheCountAndTheRunSaysWhatIsLeft) {
   Copy_Example("joint");
   ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
@@ -1119,29 +1190,31 @@ TEST_F(Contribution, AnUntickedContributionKeepsTheBlockAndTheCountAndTheRunSays
   ASSERT_EQ(Run_Editor({Work("left.pcr").string()}, "push 181 1005\npush 101 1283\ntab 168 1170 \"Pattern 2\"\n"
                                                      "field 217 1300 1\npush 168 1\npush 101 1\nmenu 40008\nmenu 40005\n"),
             0);
-  EXPECT_TRUE(Saw("4 values ticked for refinement have no parameter number")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("4 values ticked for refinement had no parameter number: they are given the numbers 32 to 35; 35 "
+                  "parameters are refined.")) << kit::headless::Transcript();
+  EXPECT_FALSE(M().Head.Aut);
   const std::string back = Slurp(Work("left.pcr"));
   EXPECT_EQ(back.find("!|"), std::string::npos) << back;
   for (const char* line : {"\n 1 1\n", "\n      35    !Number of refined parameters\n", "\n  2.5200       0.10000",
-                           "\n   0.220000  -0.380000   0.330000   0.000000"})
+                           "\n   0.220000  -0.380000   0.330000   0.000000", "\n   321.00000     0.000",
+                           "\n    331.000    341.000    351.000      0.000"})
     EXPECT_NE(back.find(line), std::string::npos) << line << "\n" << back;
   EXPECT_EQ(Refine("left", &screen), 0) << screen;
 }
 
 // A value ticked for refinement in a file that numbers its codes itself (Aut 0) has no
-// number of that numbering: the save says that the file takes the automatic numbering of the
-// refinement program (Aut 1), and the count of refined parameters is the one that numbering
-// gives; the refinement program reads the file and refines the value. A file of automatic
-// codes says nothing, and its count follows too.
-TEST_F(Contribution, ARefineBoxTickedSaysTheFileTakesAutomaticCodesAndTheCountFollows) {
+// number of that numbering: the save gives it the next free number and says so, the file
+// keeps its numbering (Aut 0, which also keeps the automatic symmetry constraints off), and
+// the count of refined parameters follows; the refinement program reads the file and refines
+// the value. A file of automatic codes says nothing, and its count follows too.
+TEST_F(Contribution, ARefineBoxTickedIsGivenTheNextFreeNumberAndTheCountFollows) {
   Copy_Example("rutile");
   const std::string tick = "push 181 1030\npush 263 1271\ncell 200 1266 4 1 1\npush 200 1\npush 104 1\nmenu 40008\nmenu 40005\n";
   kit::headless::Clear_Transcript();
   ASSERT_EQ(Run_Editor({Work("rutile.pcr").string()}, tick), 0);
-  EXPECT_TRUE(M().Head.Aut);
-  EXPECT_TRUE(Saw("1 value ticked for refinement has no parameter number of the file's own numbering (Aut 0): the file is "
-                  "saved with the automatic numbering of the refinement program (Aut 1), which numbers every refined value; "
-                  "15 parameters are refined."))
+  EXPECT_FALSE(M().Head.Aut);
+  EXPECT_TRUE(Saw("1 value ticked for refinement had no parameter number: it is given the number 15; 15 parameters "
+                  "are refined."))
       << kit::headless::Transcript();
   const std::string saved = Slurp(Work("rutile.pcr"));
   EXPECT_NE(saved.find(" 15    !Number of refined parameters\n"), std::string::npos) << saved;
@@ -1382,7 +1455,7 @@ TEST_F(Output, TypedSpeciesCountsAddTheirColumnsAndKeepWhatWasEntered) {
   // No phase had species: the counts typed add two cation and one anion columns, and the
   // distances typed before stay.
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
-                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "push 181 1008\nenter 318 1524 4 1\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
                        "cell 318 1524 5 1 2\ncell 318 1524 6 1 1\ncell 318 1524 7 1 5\ncell 318 1524 8 1 Ca\n"
                        "cell 318 1524 9 1 Ti\ncell 318 1524 10 1 O\npush 326 1\nmenu 40008\nmenu 40005\n"),
             0);
@@ -1414,7 +1487,7 @@ TEST_F(Output, ThePhasesPageStoresTheGeometricCalculationsAndKeepsWhatItCannotSh
   // Bond-valence sums without their species are refused; the geometric calculations with
   // a negative distance store 0.
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
-                       "push 181 1008\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
+                       "push 181 1008\nenter 318 1524 4 1\ncell 318 1524 4 1 1\ncell 318 1524 2 1 3.2\ncell 318 1524 3 1 2.9\n"
                        "cell 318 1524 5 1 0\ncell 318 1524 6 1 0\npush 326 1\nbox ok\ncell 318 1524 4 1 0\n"
                        "cell 318 1524 1 1 1\ncell 318 1524 3 1 -1\npush 326 1\nmenu 40008\nmenu 40005\n"),
             0);

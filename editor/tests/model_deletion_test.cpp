@@ -81,6 +81,20 @@ TEST_F(Model_Deletion, APatternLeavesWithAllItHoldsAndTheLaterPatternsMoveDown) 
   EXPECT_NE(screen.find("Reading intensity file of pattern  3  magnetic_180.dat"), std::string::npos) << screen;
 }
 
+// The last pattern deleted leaves no gap in the numbers either: the joint example without
+// its pattern 2 refines.
+TEST_F(Model_Deletion, TheLastPatternDeletedLeavesNoGapInTheNumbers) {
+  Copy_Example("joint");
+  ASSERT_EQ(Run_Editor({Work("joint.pcr").string()}, "push 181 1004\npush 107 1141\npush 107 1139\npush 107 1\n"
+                                                     "menu 40009\nfile " + Work("one.pcr").string() + "\nmenu 40005\n"),
+            0);
+  const std::string one = Slurp(Work("one.pcr"));
+  EXPECT_NE(one.find("      26    !Number of refined parameters"), std::string::npos) << one;
+  std::string screen;
+  EXPECT_EQ(Refine("one", &screen), 0) << screen;
+  EXPECT_EQ(screen.find("Hole"), std::string::npos) << screen;
+}
+
 TEST_F(Model_Deletion, APhaseLeavesWithItsAtomsCommandsAndSymmetry) {
   // Phase 3 of five: the Fe moments with two MAGDOM commands, its operators given one by
   // one; Si (no atoms) and the mode phase (three atoms) move down.

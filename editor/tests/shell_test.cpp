@@ -321,7 +321,8 @@ TEST_F(Shell_Test, NothingReadIsNeverSavedAsAControlFile) {
                            "menu 40008\nfile made.pcr\nmenu 40005\nbox no\n"),
             0);
   EXPECT_FALSE(fs::exists(Work("made.pcr")));
-  EXPECT_TRUE(Saw("The model is not saved: the control file it gives could not be read again")) << kit::headless::Transcript();
+  EXPECT_TRUE(Saw("The model is not saved: the control file it would write could not be read again, and nothing is written."))
+      << kit::headless::Transcript();
   EXPECT_TRUE(Saw("The space-group symbol is empty"));
   EXPECT_TRUE(Saw("Please check your input file at line:"));
   // A new file with nothing in it: Save and Save As refuse before any file is chosen, and
@@ -355,7 +356,8 @@ TEST_F(Shell_Test, ASaveNamesWhatTheReaderWouldRefuseAndWritesNothingUntilItIsMe
                            "\nmenu 40009\nfile " + (dir_ / "elsewhere.pcr").string() + "\nmenu 40005\n"),
             0)
       << kit::headless::Transcript();
-  EXPECT_TRUE(Saw("The model is not saved: the control file it gives could not be read again, and perov2.pcr is left as it was."))
+  // (perov2.pcr is not there: the box does not say it was left as it was)
+  EXPECT_TRUE(Saw("The model is not saved: the control file it would write could not be read again, and nothing is written."))
       << kit::headless::Transcript();
   EXPECT_TRUE(Saw("Bad cell parameters of phase  2 in pattern  2"));
   EXPECT_TRUE(Saw("Please check your input file at line:"));
@@ -382,12 +384,27 @@ TEST_F(Shell_Test, AFileRefusedInItsPhasesOpensAsFarAsItWasRead) {
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
                        "push 181 1030\npush 263 1271\ncell 200 1378 1 1 5.446\ncell 200 1378 3 1 7.645\ncell 200 1378 5 1 5.383\n"
                        "cell 200 1378 7 1 90\ncell 200 1378 9 1 90\ncell 200 1378 11 1 90\npush 200 1\npush 104 1\n"
-                       "menu 40008\nmenu 40005\n"),
+                       "menu 40008\nbox no\nmenu 40005\nbox no\n"),
             0)
       << kit::headless::Transcript();
   EXPECT_TRUE(Saw("perovskite.pcr cannot be read:\\r\\n Bad cell parameters of phase  1 in pattern  1")) << kit::headless::Transcript();
   EXPECT_TRUE(Saw("The editor holds what was read up to that line"));
   EXPECT_TRUE(Saw("status 0 3 \"Phases:  1\""));
+  // A save over the file read in part asks first, naming what it would lose; No writes
+  // nothing.
+  EXPECT_TRUE(Saw("box question yes/no \"Cardel\" \"perovskite.pcr was opened only as far as line 46, where it could not "
+                  "be read: the editor holds phase 1 of its 1, and nothing of the file after that line.\\r\\nSaving over "
+                  "perovskite.pcr writes it without what the file holds after line 46: that is lost."))
+      << kit::headless::Transcript();
+  EXPECT_EQ(Slurp(Work("perovskite.pcr")), text);
+  // Yes writes it; a file opened whole, or saved since, is saved without the question.
+  kit::headless::Clear_Transcript();
+  ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()},
+                       "push 181 1030\npush 263 1271\ncell 200 1378 1 1 5.446\ncell 200 1378 3 1 7.645\ncell 200 1378 5 1 5.383\n"
+                       "cell 200 1378 7 1 90\ncell 200 1378 9 1 90\ncell 200 1378 11 1 90\npush 200 1\npush 104 1\n"
+                       "menu 40008\nbox yes\nmenu 40008\nmenu 40005\n"),
+            0)
+      << kit::headless::Transcript();
   EXPECT_NE(Slurp(Work("perovskite.pcr")).find("   5.446000   7.645000   5.383000"), std::string::npos);
   std::string screen;
   EXPECT_EQ(Refine("perovskite", &screen), 0) << screen;

@@ -39,7 +39,7 @@ TEST_F(Shifts, AnAxisVectorIsStoredAsMinusOneAndTheFileRefines) {
   EXPECT_EQ(rivano::Profile_Of(1).ModS, -1);
   EXPECT_FLOAT_EQ(rivano::Profile_Of(1).Shift_Axis[2], 1.0f);
   EXPECT_FLOAT_EQ(V(38), 0.01f);
-  EXPECT_FLOAT_EQ(C(38), 1.0f);
+  EXPECT_GE(C(38), 11.0f);   // numbered
   EXPECT_FLOAT_EQ(C(39), 0.0f);
   // Read back: the dialog left alone gives what a plain save gives, and the run takes it.
   const std::string saved = Slurp(Work("perovskite.pcr"));
@@ -71,7 +71,7 @@ TEST_F(Shifts, RulesNeedTwoCompleteRowsAndARefusedOkStoresNothing) {
   EXPECT_EQ(rivano::Profile_Of(1).ModS, -2);
   EXPECT_EQ(rivano::Profile_Of(1).Shift_Conditions[1], (std::array<int, 5>{0, 1, 0, 2, 1}));
   EXPECT_FLOAT_EQ(V(64), 0.05f);
-  EXPECT_FLOAT_EQ(C(64), 1.0f);
+  EXPECT_GE(C(64), 11.0f);
   EXPECT_FLOAT_EQ(V(65), 0.03f);
   EXPECT_FLOAT_EQ(C(65), 0.0f);
   EXPECT_FLOAT_EQ(V(66), 0.0f);
@@ -94,7 +94,7 @@ TEST_F(Shifts, ACubicClassStoresItsThreeCoefficientsAndAnotherClassItsCode) {
        "cell 261 1412 3 1 0.2\ncell 261 1412 5 1 0.3\npush 199 1\n");
   EXPECT_EQ(rivano::Profile_Of(1).ModS, 113);
   EXPECT_FLOAT_EQ(V(64), 0.1f);
-  EXPECT_FLOAT_EQ(C(64), 1.0f);
+  EXPECT_GE(C(64), 11.0f);
   EXPECT_FLOAT_EQ(V(70), 0.2f);
   EXPECT_FLOAT_EQ(V(71), 0.3f);
   const std::string saved = Slurp(Work("perovskite.pcr"));
@@ -108,7 +108,8 @@ TEST_F(Shifts, ACubicClassStoresItsThreeCoefficientsAndAnotherClassItsCode) {
   if (status != 0)
     EXPECT_NE(out.find("=> The refined model cannot be written as a control file that reads back"), std::string::npos)
         << out;
-  // 4/mmm shares the labels of 4/m and stores its own code with positions 1, 2, 7 to 10.
+  // 4/mmm shares the labels of 4/m and stores its own code with positions 1, 2, 7 to 10;
+  // chosen after the cubic class, its fourth pair of cells takes values again.
   Edit("field 261 1284 6\ncell 261 1412 1 1 0.4\ncell 261 1412 3 1 0.5\ncell 261 1412 5 1 0.6\ncell 261 1412 7 1 0.7\n"
        "cell 261 1412 9 1 0.8\ncell 261 1412 11 1 0.9\npush 199 1\n");
   EXPECT_EQ(rivano::Profile_Of(1).ModS, 105);
@@ -124,7 +125,7 @@ TEST_F(Shifts, RefineAllAndFixAllTickTheBoxesOfTheShiftsAndOfThePageShown) {
   // The cells left empty at first were neither ticked nor stored: OK refused them.
   EXPECT_TRUE(Saw("Some Cells are undefined"));
   EXPECT_EQ(rivano::Profile_Of(1).ModS, 104);
-  for (int slot : {38, 39, 40, 64, 65}) EXPECT_FLOAT_EQ(C(slot), 1.0f) << slot;
+  for (int slot : {38, 39, 40, 64, 65}) EXPECT_GE(C(slot), 11.0f) << slot;
   EXPECT_FLOAT_EQ(C(70), 0.0f);
   Edit("push 199 1343\npush 199 1\n");
   for (int slot : {38, 39, 40, 64, 65, 70}) EXPECT_FLOAT_EQ(C(slot), 0.0f) << slot;

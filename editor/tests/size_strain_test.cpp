@@ -46,7 +46,7 @@ TEST_F(Size_Strain, AdditionalStrainAndSizeRulesReachTheFileAndTheRefinementRuns
   EXPECT_EQ(M().Phases[0].Str, 0);
   EXPECT_EQ(pr.Strain_Model, 9);
   EXPECT_FLOAT_EQ(V(21), 0.1f);
-  EXPECT_FLOAT_EQ(C(21), 1.0f);
+  EXPECT_GE(C(21), 11.0f);   // numbered
   EXPECT_FLOAT_EQ(V(25), 0.5f);
   EXPECT_EQ(pr.Size_Model, -2);
   EXPECT_FLOAT_EQ(pr.Size_Conditions[1].n[2], 1.0f);
@@ -90,7 +90,7 @@ TEST_F(Size_Strain, TheQuarticFormOfACubicClassStoresTwoCoefficientsAndLeavesStr
   EXPECT_EQ(M().Phases[0].Str, 1);
   EXPECT_EQ(rivano::Profile_Of(1).Strain_Model, 14);
   EXPECT_FLOAT_EQ(V(18), 0.01f);
-  EXPECT_FLOAT_EQ(C(18), 1.0f);
+  EXPECT_GE(C(18), 11.0f);   // numbered
   EXPECT_FLOAT_EQ(V(19), 0.02f);
   EXPECT_FLOAT_EQ(V(20), 0.0f);
   const std::string saved = Slurp(Work("perovskite.pcr"));

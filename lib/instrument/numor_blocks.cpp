@@ -208,11 +208,16 @@ void Value_Block(const std::vector<std::string>& lines, int first, int last, int
   // The values the block holds are its values: lines that end before the count is reached
   // (a block cut short, a line that lost its last fields) or fields after the last value
   // make a bad block, never a table padded with zeros or values left out. The table of a
-  // bad block is empty.
-  const auto bad = [&] {
+  // bad block is empty, and it stays the numor's error whatever block is read after it: the
+  // values it should have given are not values read.
+  const auto bad = [&](const std::string& where) {
     table.clear();
     count = 0;
-    Set_Numor_Error(Bad_Block(kind));
+    Refuse_Numor_Value(Bad_Block(kind) + ": " + where);
+  };
+  const auto line_holds = [&](int li, std::size_t here, std::size_t due) {
+    return bad("line " + std::to_string(li) + " holds " + std::to_string(here) + (here == 1 ? " value" : " values") + " where " + std::to_string(due) +
+               " of its count " + std::to_string(v) + " are due");
   };
   const int t0 = std::max(t, 0);
   std::size_t next = 0;
@@ -221,12 +226,13 @@ void Value_Block(const std::vector<std::string>& lines, int first, int last, int
     const std::size_t end = l.find_last_not_of(' ');
     const int fields = end == std::string::npos ? 0 : static_cast<int>(end) / width + 1;
     if (fields == 0) {   // blank lines may close the block, not stand among its values
-      if (next < table.size()) return bad();
+      if (next < table.size()) return line_holds(li, 0, std::min<std::size_t>(static_cast<std::size_t>(k), table.size() - next));
       continue;
     }
     // k fields a line (the last line the rest), never more than the count leaves.
     const std::size_t left = table.size() - next, here = static_cast<std::size_t>(fields);
-    if (here > left || here < std::min<std::size_t>(static_cast<std::size_t>(k), left)) return bad();
+    const std::size_t due = std::min<std::size_t>(static_cast<std::size_t>(k), left);
+    if (here > left || here < due) return line_holds(li, here, due);
     for (int q = 0; q < fields; ++q) {
       T val{};
       const std::string field = l.substr(static_cast<std::size_t>(width * q), static_cast<std::size_t>(width));
@@ -242,7 +248,8 @@ void Value_Block(const std::vector<std::string>& lines, int first, int last, int
       table[next++] = val;
     }
   }
-  if (next < table.size()) return bad();
+  if (next < table.size())
+    return bad("the block ends after " + std::to_string(next) + " of its count " + std::to_string(v) + " values");
 }
 
 }  // namespace

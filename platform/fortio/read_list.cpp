@@ -37,6 +37,8 @@ constexpr bool kReal_Array = std::is_same_v<Vars, std::span<float>> || std::is_s
 
 constexpr int kEnd = -1;    // no more records
 constexpr int kEol = '\n';  // end of the current record
+// The largest repeat count (r*value) the run time takes; one more is an overflow.
+constexpr long long Max_Repeat = 200000000;
 
 // Vars is the variable list: a span of targets, or a span of reals read element by element
 // (a whole array in one read without a target per element).
@@ -319,12 +321,14 @@ class List_Reader {
     if (std::isdigit(c)) {
       std::size_t p = pos_;
       while (p < rec_.size() && std::isdigit(static_cast<unsigned char>(rec_[p]))) {
-        if (r < 1000000000) r = r * 10 + (rec_[p] - '0');
+        if (r <= Max_Repeat) r = r * 10 + (rec_[p] - '0');
         ++p;
         digits = true;
       }
       if (digits && p < rec_.size() && rec_[p] == '*') {
         if (r == 0) return Item_Error("Zero repeat count in item ", " of list input");
+        // A count beyond the run time's is refused, not cut to what it can count.
+        if (r > Max_Repeat) return Item_Error("Repeat count overflow in item ", " of list input");
         pos_ = p + 1;
       } else {
         digits = false;
@@ -627,7 +631,7 @@ bool Scan_List(std::string_view t, Value value, Null null) {
     if (star != std::string_view::npos) {
       std::int64_t r = 0;
       if (star > 0 && Read_Integer_Token(token.substr(0, star), r, 8) == Number_Verdict::Number && r >= 1 &&
-          token[0] != '+' && token[0] != '-') {
+          r <= Max_Repeat && token[0] != '+' && token[0] != '-') {
         repeat = static_cast<std::size_t>(r);
         token = token.substr(star + 1);
         if (token.empty()) {   // r* : r null values

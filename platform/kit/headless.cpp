@@ -627,6 +627,14 @@ class Headless final : public Backend {
     if (k == "cell") {
       int d = 0, g = 0, c = 0, r = 0;
       if (!need(5) || !dialog_at(1, d) || !field_at(d, 2, g) || !ints({{3, &c}, {4, &r}}) || !off_page(d)) return false;
+      // A grid or a cell that is greyed or read-only takes nothing typed, as on the screen.
+      Field_View grid;
+      const int state = Grid_Cell_State(d, g, c, r);
+      if (Field_Query(d, g, grid) && state >= 0 && (grid.state != Field_Enabled || state != Field_Enabled)) {
+        fault = "cell " + std::to_string(c) + " " + std::to_string(r) + " of grid " + std::to_string(g) + " is " +
+                (grid.state != Field_Enabled ? "in a grid that is not enabled" : state == Field_Read_Only ? "read-only" : "not enabled");
+        return false;
+      }
       if (!User_Set_Cell(d, g, c, r, w.Rest(5))) {
         fault = "no such grid cell, or a value the cell does not take";
         return false;

@@ -418,6 +418,9 @@ void WMessage(int& kind, Win_Message& msg) {
 }
 bool WMessagePeek(int& kind, Win_Message& msg) {
   Current_Backend().Poll();
+  return WMessageQueued(kind, msg);
+}
+bool WMessageQueued(int& kind, Win_Message& msg) {
   State& s = S();
   for (;;) {
     if (s.queue.empty()) return false;
@@ -2035,6 +2038,10 @@ bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view 
   }
   Post_Cell_Changed(dialog, *f, column, row);
   return true;
+}
+int Grid_Cell_State(int dialog, int field, int column, int row) {
+  const Field* f = User_Grid(dialog, field, column, row);
+  return f ? f->cells[row - 1][column - 1].state : -1;
 }
 bool User_Enter_Cell(int dialog, int field, int column, int row) {
   Field* f = User_Grid(dialog, field, column, row);

@@ -88,6 +88,9 @@ struct Win_Message {
 // Blocks until a message is there (WMessage) / returns false at once when none is (peek).
 void WMessage(int& kind, Win_Message& msg);
 bool WMessagePeek(int& kind, Win_Message& msg);
+// The next message queued already, without a look at what the user does meanwhile (a
+// program that takes all it has been sent, after one WMessagePeek, looks once).
+bool WMessageQueued(int& kind, Win_Message& msg);
 // Switches delivery of the kinds Msg_Mouse_Up, Msg_Mouse_Move and Msg_Field_Changed on or
 // off (all three are off at start); other kinds are always delivered.
 void Message_Enable(int kind, bool on);
@@ -546,6 +549,9 @@ void WGridGetCurrentCell(int field, int& column, int& row);
 // its range, or text a numeric cell cannot take, is refused (false, nothing queued).
 bool User_Set_Cell(int dialog, int field, int column, int row, std::string_view text);
 bool User_Enter_Cell(int dialog, int field, int column, int row);
+// The state of a grid cell (Field_Enabled, Field_Read_Only, Field_Disabled ...), -1 when the
+// dialog has no such cell.
+int Grid_Cell_State(int dialog, int field, int column, int row);
 
 // ---------------------------------------------------------------------------------------
 // Text-editor buffers, one per window (CR LF line ends kept as given).

@@ -404,7 +404,9 @@ bool Select_Control_File() {
     st.Data_Ext.clear();
     return true;
   }
-  return Search_Data_File();
+  if (Search_Data_File()) return true;
+  Clear_Live_Plot();   // nothing of the file before stays over a file loaded without data
+  return false;
 }
 
 // A first argument naming a control file, and the optional data file after it.
@@ -809,6 +811,9 @@ int Run_Gui_Program(const std::vector<std::string>& args) {
             Start_Run();
             st.Run_Made = true;
           } else if (Select_Control_File()) {
+            // The pattern window shows the run of the file loaded, or nothing when its
+            // reader refuses it: no picture of the run before.
+            Clear_Live_Plot();
             Start_Run();
             st.Run_Made = true;
           }

@@ -62,7 +62,8 @@ bool Leave_Asked() {
   int kind = 0;
   kit::Win_Message msg;
   bool leave = false;
-  while (kit::WMessagePeek(kind, msg)) {
+  // One look: what is queued then, not what the user does while it is read.
+  for (bool any = kit::WMessagePeek(kind, msg); any; any = kit::WMessageQueued(kind, msg)) {
     leave = leave || (kind == kit::Msg_Menu_Select && msg.value1 == kMenuExit) || (kind == kit::Msg_Close_Request && msg.win == 0);
     taken.emplace_back(kind, msg);
   }

@@ -43,6 +43,7 @@ void Reset_Reader_State() {
   m.Written_Reasons.clear();
   m.Dropped_Codes.clear();
   m.Fitted_Cell_Values.clear();
+  m.Unread_Kept_Lines.clear();
   for (auto& f : h.Files) {
     f.Flag = 1;
     f.W_PAT = 1.0f;

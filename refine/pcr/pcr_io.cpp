@@ -312,7 +312,8 @@ std::vector<std::string> Take_Kept_Lines() {
   return kept;
 }
 
-bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<bool()>& read) {
+bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<bool()>& read, std::string* why,
+                     std::vector<std::string>* rest) {
   if (lines.empty()) return false;
   const int unit = units::Free_Unit(100, 499);
   if (unit < 0) return false;
@@ -329,6 +330,20 @@ bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<
     Read_Unit() = unit;
     gemlat::Init_FindFMT(0);
     ok = read() && gemlat::FindFMT_Error_Code == 0;
+    if (ok && rest) {
+      rest->clear();
+      for (std::string r; units::Read_Record(unit, r) == 0;) rest->push_back(r);
+    }
+    if (!ok && why) {
+      std::string words;
+      for (int i = 0; i < std::min(gemlat::FindFMT_Messages.Count, 5); ++i) {
+        const std::string w = ftext::Trimmed_Both(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]);
+        if (w.empty() || w.find("Please check your input file") != std::string::npos) continue;
+        words += (words.empty() ? "" : " ") + w;
+      }
+      const int at = std::clamp(gemlat::FindFMT_Line_Number, 1, static_cast<int>(lines.size()));
+      *why = std::to_string(at) + "\n" + (words.empty() ? std::string("the reader stopped there") : words);
+    }
     Read_Unit() = was;
     Pcr_Debug_Unit = debug;
   }
@@ -338,6 +353,15 @@ bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<
   gemlat::FindFMT_Field_Number = field;
   gemlat::FindFMT_Messages = messages;
   return ok;
+}
+
+void Note_Unread_Kept_Lines(int iph, int q, int first, const std::string& what, const std::string& why) {
+  const std::size_t cut = why.find('\n');
+  const int at = cut == std::string::npos ? 1 : std::max(1, std::atoi(why.substr(0, cut).c_str()));
+  Pcr_Model_State().Unread_Kept_Lines.push_back(
+      "Phase " + std::to_string(iph) + ", pattern " + std::to_string(q) + ": the kept lines (\"!|\") of " + what + " from line " +
+      std::to_string(first) + " could not be read, at line " + std::to_string(first + at - 1) + ": " +
+      (cut == std::string::npos ? why : why.substr(cut + 1)));
 }
 
 void Write_Kept_Lines(Pcr_Text& out, const Pcr_Text& block) {

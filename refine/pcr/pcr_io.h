@@ -107,8 +107,14 @@ inline constexpr std::string_view kKept_Prefix = "!|";
 std::vector<std::string> Take_Kept_Lines();
 // Reads lines as if they stood in the control file here, with read (a section reader):
 // true when they read without fault. The reader's line counter and error state are as they
-// were before (a kept block that does not read is no fault of the file).
-bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<bool()>& read);
+// were before (a kept block that does not read is no fault of the file). With why, a fault
+// is told there (the line of them, 1 for the first, and the reader's words); with rest, the
+// lines after those the reader took.
+bool Read_Kept_Lines(const std::vector<std::string>& lines, const std::function<bool()>& read, std::string* why = nullptr,
+                     std::vector<std::string>* rest = nullptr);
+// Notes that the kept lines of phase iph for pattern q, from line first of the control file
+// on, could not be read (why as Read_Kept_Lines gives it): the editor tells the user.
+void Note_Unread_Kept_Lines(int iph, int q, int first, const std::string& what, const std::string& why);
 
 // Sets error code 100 with the given message lines (at most five, 132 columns each).
 void Set_Pcr_Error(const std::vector<std::string>& lines, int code = 100);

@@ -285,6 +285,9 @@ struct Phase_Record {
     // the lines, or there when the user unticked the contribution), which it then writes.
     std::vector<std::string> Kept_Header, Kept_Block;
     bool Kept = false;
+    // The kept lines after the block that its reader did not take (a user's notes), written
+    // after it again.
+    std::vector<std::string> Kept_Rest;
   };
   std::array<Per_Pattern, lim::NPATT> Pp{};
   float Max_dst = 2.5f, Max_ang = 0;
@@ -360,6 +363,9 @@ struct Pcr_Model {
     std::string Given, Why;
   };
   std::vector<Fitted_Cell_Value> Fitted_Cell_Values;
+  // The editor's reading: the kept lines that could not be read, each told in words (the
+  // phase, the pattern, the line and why); they stay in the file as they are.
+  std::vector<std::string> Unread_Kept_Lines;
 
   // First atom index (1-based) of phase p is Atom_Offset(p) + 1.
   int Atom_Offset(int phase) const;

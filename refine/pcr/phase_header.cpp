@@ -221,14 +221,17 @@ bool Read_Phase_Header(int iph) {
       }
       // A pattern the phase does not contribute to: the lines that keep its values there,
       // which the editor reads into the model (the model as it was when they do not read).
+      const int first = gemlat::FindFMT_Line_Number + 1;
       pp.Kept_Header = Take_Kept_Lines();
       if (Editor_Model_Build() && !pp.Kept_Header.empty()) {
         const Phase_Record::Per_Pattern before = pp;
         const int irf_before = ph.Irf[static_cast<std::size_t>(q - 1)];
-        pp.Kept = Read_Kept_Lines(pp.Kept_Header, [&] { return Read_Pattern_Codes(iph, q); });
+        std::string why;
+        pp.Kept = Read_Kept_Lines(pp.Kept_Header, [&] { return Read_Pattern_Codes(iph, q); }, &why);
         if (!pp.Kept) {
           pp = before;
           ph.Irf[static_cast<std::size_t>(q - 1)] = irf_before;
+          Note_Unread_Kept_Lines(iph, q, first, "its codes for the pattern", why);
         }
       }
     }

@@ -1211,7 +1211,7 @@ bool Read_Pattern_Block(int iph, int q) {
 // The kept block of phase iph in pattern q, which it does not contribute to, read into the
 // model as the block of a contributing pattern is (the editor's); on a fault the model is as
 // it was and the lines stay as read.
-void Read_Kept_Block(int iph, int q) {
+void Read_Kept_Block(int iph, int q, int first) {
   Phase_Record& ph = Ph(iph);
   auto& pp = ph.Pp[Ix(q)];
   auto& ppp = PP();
@@ -1225,9 +1225,15 @@ void Read_Kept_Block(int iph, int q) {
     n[static_cast<std::size_t>(s - 1)] = ppp.N(iph, s, q);
   }
   ph.Phase_Contribution[Ix(q)] = 1;
-  const bool ok = Read_Kept_Lines(pp.Kept_Block, [&] { return Read_Pattern_Block(iph, q); });
+  std::string why;
+  std::vector<std::string> rest;
+  const bool ok = Read_Kept_Lines(pp.Kept_Block, [&] { return Read_Pattern_Block(iph, q); }, &why, &rest);
   ph.Phase_Contribution[Ix(q)] = 0;
-  if (ok) return;
+  if (ok) {
+    pp.Kept_Rest = std::move(rest);
+    return;
+  }
+  Note_Unread_Kept_Lines(iph, q, first, "its block for the pattern", why);
   ph = before;
   Profile_Of(iph) = profile_before;
   for (int s = 1; s <= lim::MPAR; ++s) {
@@ -1245,11 +1251,13 @@ bool Read_Phase_Pattern_Parameters(int iph) {
   for (int q = 1; q <= H().NPATT; ++q) {
     if (ph.Phase_Contribution[Ix(q)] == 0) {
       auto& pp = ph.Pp[Ix(q)];
+      const int first = gemlat::FindFMT_Line_Number + 1;
       pp.Kept_Block = Take_Kept_Lines();
+      pp.Kept_Rest.clear();
       // The editor takes the values of a block whose codes line it has taken.
       if (Editor_Model_Build() && pp.Kept) {
         if (pp.Kept_Block.empty()) pp.Kept = false;
-        else Read_Kept_Block(iph, q);
+        else Read_Kept_Block(iph, q, first);
       }
       continue;
     }
@@ -1352,6 +1360,7 @@ void Write_Phase_Pattern_Parameters(Pcr_Text& out, int iph) {
       Write_Pattern_Block(block, iph, q);
       ph.Phase_Contribution[Ix(q)] = 0;
       Write_Kept_Lines(out, block);
+      Write_Kept_Lines(out, pp.Kept_Rest);
     } else {
       Write_Kept_Lines(out, pp.Kept_Block);
     }

@@ -93,7 +93,7 @@ bool Annealing_Cycles_Counted(const Run_Tail& t) {
 // The searches keep 1 to NSOL best configurations (the storage of the solutions holds
 // NSOL), and a Monte Carlo search draws 0 or more: a run refuses another count at its line.
 bool Search_Counts_In_Range(const Run_Tail& t, bool monte_carlo) {
-  if (!Reading_For_Run()) return true;
+  if (!Reading_For_Run() && !Reading_To_Check()) return true;   // the editor's save checks them
   if (t.Nsolu < 1 || t.Nsolu > NSOL) {
     Reject_Count("Number of best configurations kept (Nsolu):", t.Nsolu, 1, NSOL);
     return false;

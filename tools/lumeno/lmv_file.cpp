@@ -145,11 +145,16 @@ struct Reading {
 // number; one further number after the n, as when a comma parts 1,5, refuses it too on a
 // line of the keyword. A value the line does not give (fewer than n, a null, a slash before
 // the n-th) leaves the line unread, and why, when given, says which on a line of the
-// keyword; a plain word met after a keyword inside a text leaves it unread too.
+// keyword; a plain word met after a keyword inside a text leaves it unread too. With keep,
+// out holds the values the variables had before the read: a null, or a slash before the n-th,
+// leaves those of out as they are and the line read (why says which), as the run time's read
+// leaves a variable a null does not reach; only a line that ends first is unread.
 template <std::size_t N>
-bool Reals(Reading& r, const char* keyword, const std::string& t, std::array<float, N>& out, std::string* why = nullptr) {
+bool Reals(Reading& r, const char* keyword, const std::string& t, std::array<float, N>& out, std::string* why = nullptr,
+           bool keep = false) {
   const bool own_line = r.first_word == keyword;
   std::array<float, N> v{};
+  if (keep) v = out;
   const fortio::List_Words_Type w = fortio::List_Words(t, N + 1);
   for (std::size_t i = 0; i < N && i < w.words.size(); ++i)
     if (!w.words[i].empty() && !Real(w.words[i], v[i])) {
@@ -161,14 +166,23 @@ bool Reals(Reading& r, const char* keyword, const std::string& t, std::array<flo
   src.As_File();
   fortio::List_Given given;
   const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(v), given);
+  const bool kept = keep && st.ok() && given.First_Missing() < N;
   if (!st.ok() || given.First_Missing() < N) {
     if (why && own_line) *why = st.ok() ? fortio::No_Value_Why(given, given.First_Missing()) : fortio::List_Failure_Why(st);
-    return false;
+    if (!kept) return false;
   }
   if (own_line && w.words.size() > N && Number_Like(w.words[N]))
     return r.Refuse(keyword, "one value more than its " + std::to_string(N) + ": " + ftext::Visible(Left_Adjusted(t)).substr(0, 80));
   out = v;
   return true;
+}
+
+// Values as a note gives them: 4.5941 90 -0.15.
+template <std::size_t N>
+std::string Values_Text(const std::array<float, N>& v) {
+  std::ostringstream o;
+  for (std::size_t i = 0; i < N; ++i) o << (i ? " " : "") << v[i];
+  return o.str();
 }
 
 std::string After(const std::string& line, std::size_t pos, std::size_t keyword_length) {
@@ -478,20 +492,22 @@ bool Read_Line(Reading& r, const std::string& raw) {
   // BKG is written with the scene's background but not taken from a file: the viewer
   // keeps the background it has.
   if (has("BOX")) {
-    std::array<float, 6> b{};
+    std::array<float, 6> b = r.m.Box;
     std::string why;
-    if (Reals(r, "BOX", After(line, at("BOX"), 3), b, &why)) {
+    if (Reals(r, "BOX", After(line, at("BOX"), 3), b, &why, true)) {
       r.m.Box = b;
+      r.Note("BOX", line, why, "the box " + Values_Text(b) + " is taken");
     } else {
       r.m.Box = {-0.15f, 1.15f, -0.15f, 1.15f, -0.15f, 1.15f};
       r.Note("BOX", line, why, "the box -0.15 to 1.15 along each axis is taken");
     }
   }
   if (has("CELL")) {
-    std::array<float, 6> c{};
+    std::array<float, 6> c = r.m.Cell;
     std::string why;
-    if (Reals(r, "CELL", Blanked(After(line, at("CELL"), 4)), c, &why)) {
+    if (Reals(r, "CELL", Blanked(After(line, at("CELL"), 4)), c, &why, true)) {
       r.m.Cell = c;
+      r.Note("CELL", line, why, "the cell " + Values_Text(c) + " is taken");
       r.m.Cell_Hidden = hidden;
       r.m.Cell_Multiple = has("MULTIPLE");
     } else {

@@ -436,19 +436,32 @@ TEST(NumorBlocks, CountsThatDisagreeWithTheValuesAreBadBlocks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Reset_Numor_Error();
     Read_Block_I(c.lines, 1, static_cast<int>(c.lines.size()));
     EXPECT_EQ(Block_Ints.size(), c.values);
     EXPECT_EQ(Numor_Error, c.values == 0);
-    if (c.values == 0) EXPECT_EQ(Msg(), " A bad Block I-Type has been found");
+    if (c.values == 0) EXPECT_EQ(Msg().substr(0, 34), " A bad Block I-Type has been found");
     else EXPECT_EQ(Block_Ints.back(), static_cast<int>(c.values));
   }
   // F blocks, five values a line: a cut line of a frame's values.
   const auto f = Lines({"FFFFFFFFFF", "       6       0", "  1.00000000E+00  2.00000000E+00  3.00000000E+00",
                         "  6.00000000E+00"});
+  Reset_Numor_Error();
   Read_Block_F(f, 1, 4);
   EXPECT_TRUE(Numor_Error);
   EXPECT_TRUE(Block_Reals.empty());
   EXPECT_EQ(Block_Real_Count, 0);
+  EXPECT_EQ(Msg(), " A bad Block F-Type has been found: line 3 holds 3 values where 5 of its count 6 are due");
+  // A good block read after it leaves the numor's error as it stands: a reader that reads its
+  // blocks one after the other must not take the bad one for values read.
+  const auto good = Lines({"FFFFFFFFFF", "       1       0", "  1.00000000E+00"});
+  Read_Block_F(good, 1, 3);
+  EXPECT_TRUE(Numor_Error);
+  EXPECT_EQ(Block_Reals.size(), 1u);
+  EXPECT_EQ(Msg(), " A bad Block F-Type has been found: line 3 holds 3 values where 5 of its count 6 are due");
+  Reset_Numor_Error();
+  Read_Block_I(Lines({"IIIIIIIIII", "      12       0", "       1       2       3       4       5       6       7       8       9      10"}), 1, 3);
+  EXPECT_EQ(Msg(), " A bad Block I-Type has been found: the block ends after 10 of its count 12 values");
 }
 
 // ------------------------------------------------------------------ powder readers

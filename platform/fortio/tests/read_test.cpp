@@ -557,6 +557,11 @@ TEST(ReadList, NumbersByTheRule) {
            {"1 / 3", {1, 7, 7}},
            {"3*1.5e1", {15, 15, 15}},
            {"1\t,\t2 3", {1, 2, 3}},
+           // The run time counts up to 200000000 a repeat; a larger count is refused.
+           {"200000000*1.5", {1.5f, 1.5f, 1.5f}},
+           {"200000001*1.5", {7, 7, 7}, Status::IOSTAT_BAD_VALUE},
+           {"1 99999999999999999999*2", {1, 7, 7}, Status::IOSTAT_BAD_VALUE},
+           {"1 2 2147483648*", {1, 2, 7}, Status::IOSTAT_BAD_VALUE},
        }) {
     std::vector<float> v(3, 7.0f);
     Targets t;
@@ -565,6 +570,7 @@ TEST(ReadList, NumbersByTheRule) {
     EXPECT_EQ(fortio::Read_List_Records(src, t.view()).iostat, f.iostat) << f.text;
     EXPECT_EQ(v, f.values) << f.text;
   }
+  EXPECT_EQ(Read_List("3 99999999999999999999*2", x, y).message, "Repeat count overflow in item 2 of list input");
   // Words for character variables end at a comma too; quoted strings as they stand; too few
   // values is the end.
   std::string w(6, ' ');
@@ -599,6 +605,7 @@ TEST(ReadList, CountsTheNumbersOfALine) {
            {"1E 2", 0, false},
            {"'a' 2", 0, false},
            {"1\t2\r", 2, false},
+           {"1 200000001*2", 1, false},
        }) {
     EXPECT_EQ(fortio::Count_List_Numbers(c.text), c.numbers) << c.text;
     EXPECT_EQ(fortio::Has_Digit_Comma(c.text), c.digit_comma) << c.text;
@@ -607,7 +614,7 @@ TEST(ReadList, CountsTheNumbersOfALine) {
   const fortio::List_Words_Type w = fortio::List_Words("2*4.5 ,, 3* 'a b',x / 7");
   EXPECT_EQ(w.words, (std::vector<std::string>{"4.5", "4.5", "", "", "", "", "'a b'", "x"}));
   EXPECT_TRUE(w.slash);
-  EXPECT_EQ(fortio::List_Words("1000000000*1", 3).words, (std::vector<std::string>{"1", "1", "1"}));
+  EXPECT_EQ(fortio::List_Words("200000000*1", 3).words, (std::vector<std::string>{"1", "1", "1"}));
   EXPECT_EQ(fortio::Extra_Values_Note("a.irf", 7, 9, 6, true),
             "line 7 of a.irf holds 9 values where 6 are read: is a decimal comma meant?");
   EXPECT_EQ(fortio::Extra_Values_Note("a.bac", 3, 3, 2, false), "line 3 of a.bac holds 3 values where 2 are read: the rest is not used");

@@ -210,6 +210,16 @@ int Title_Room(const QWidget* w) {
 // Less than this leaves the title bar too short for the title: it is cut.
 int Title_Room_Least(const QWidget* w) { return Title_Room(w) - 30; }
 
+// The frame of window w as a user sees it: the one the window system tells of, but while it
+// tells of a frame smaller than the window itself (the 1 x 1 one at the screen's corner it
+// may tell of for a moment while the window manager takes a window in, which on a busy
+// machine can outlast the kit's wait), the window with the frame the kit knows around it.
+QRect Seen_Frame(const QWidget* w) {
+  const QRect f = w->frameGeometry(), g = w->geometry();
+  if (!Framed_By_Window_Manager() || (f.width() >= g.width() && f.height() >= g.height())) return f;
+  return g.marginsAdded(Frame_Margins(w));
+}
+
 // A window its user has maximised (or made full screen) has the size the user chose: the kit
 // does not resize it.
 bool Sized_By_User(const QWidget* w) {
@@ -1329,7 +1339,8 @@ class Qt_Backend final : public Backend {
       Say("opened " + who);
       for (Main_Window* inner : top->findChildren<Main_Window*>())   // child windows in its client area
         if (inner->isVisible()) Say("opened " + Describe(inner));
-      const QSize size = top->frameGeometry().size();
+      const QRect seen = Seen_Frame(top);
+      const QSize size = seen.size();
       if (!main && (size.width() > 1280 || size.height() > 800))
         Say("fault: " + who + " is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
             ", larger than 1280x800");
@@ -1338,7 +1349,7 @@ class Qt_Backend final : public Backend {
             ", larger than the screen");
       // the whole frame, title bar and borders included, on the screen the window is on
       if (!Sized_By_User(top)) {
-        const QRect frame = top->frameGeometry(), free = Free_Area_Of(top);
+        const QRect frame = seen, free = Free_Area_Of(top);
         if (!free.isEmpty() && !free.contains(frame))
           Say("fault: " + who + " goes off the screen: its frame is " + Rect_Text(frame) + ", the screen's free area " +
               Rect_Text(free));
@@ -1353,9 +1364,9 @@ class Qt_Backend final : public Backend {
       }
       // (a dialog the program placed stands where it asked; a modal dialog the screen holds
       // whole only over the menu stands there)
-      if (!root && !strip.isEmpty() && top->frameGeometry().intersects(strip) && !top->property("kit_placed").toBool() &&
+      if (!root && !strip.isEmpty() && seen.intersects(strip) && !top->property("kit_placed").toBool() &&
           !top->property("kit_over_menu").toBool())
-        Say("fault: " + who + " covers the main window's menu (its frame is " + Rect_Text(top->frameGeometry()) +
+        Say("fault: " + who + " covers the main window's menu (its frame is " + Rect_Text(seen) +
             ", the menu " + Rect_Text(strip) + ")");
       if (Bare_Number(top->windowTitle())) Say("fault: " + who + " has a number for its title");
       // a box or dialog of its own tells in its title bar what it is about
@@ -1363,8 +1374,8 @@ class Qt_Backend final : public Backend {
         Say("fault: " + who + " has no title");
       // and shows it whole there
       if ((qobject_cast<QMessageBox*>(top) || dynamic_cast<Dialog_Window*>(top)) && !Sized_By_User(top) &&
-          top->frameGeometry().width() < Title_Room_Least(top))
-        Say("fault: " + who + " is " + std::to_string(top->frameGeometry().width()) + " wide: its title bar cuts its title, which needs " +
+          seen.width() < Title_Room_Least(top))
+        Say("fault: " + who + " is " + std::to_string(seen.width()) + " wide: its title bar cuts its title, which needs " +
             std::to_string(Title_Room_Least(top)));
       if (root) Inspect_Main_View(main, who);
       // a window the screen made smaller than its program asked is as large as the screen

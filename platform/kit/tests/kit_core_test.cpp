@@ -337,6 +337,48 @@ TEST_F(Kit, GridsAndTabPages) {
 // A page the program disables cannot be turned to, by a click on its tab or by a script's
 // "tab" line, which says why; its fields take no input, keep their values and are read by
 // the program as before. The transcript records each change of a page's state.
+// A script types into a grid cell only where a user could: not into a read-only or greyed
+// cell, nor into a cell of a greyed grid (the grid's values stay as the program put them).
+TEST_F(Kit, AScriptTypesIntoNoReadOnlyOrGreyedCell) {
+  using namespace kit;
+  WindowOpen({.title = "Main"});
+  WDialogLoad(102);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  WGridPutCellReal(1259, 1, 1, 0.5);
+  WGridStateCell(1259, 1, 1, Field_Read_Only);
+  WGridStateCell(1259, 2, 2, Field_Disabled);
+  Message_Enable(Msg_Field_Changed, true);
+  int kind = 0;
+  Win_Message m;
+  std::string reason;
+  headless::Set_Starved_Hook([&](const std::string& r, const std::string&) {
+    reason = r;
+    throw Blocked(r);
+  });
+  const struct {
+    const char* line;
+    const char* why;
+  } refused[] = {{"cell 102 1259 1 1 20", "is read-only"}, {"cell 102 1259 2 2 1", "is not enabled"}};
+  for (const auto& c : refused) {
+    headless::Set_Script(c.line);
+    EXPECT_THROW(WMessage(kind, m), Blocked) << c.line;
+    EXPECT_NE(reason.find(c.why), std::string::npos) << c.line << ": " << reason;
+  }
+  headless::Set_Script("cell 102 1259 1 2 0.25");
+  WMessage(kind, m);
+  EXPECT_EQ(kind, Msg_Field_Changed);
+  WDialogFieldState(1259, Field_Disabled);
+  headless::Set_Script("cell 102 1259 1 2 0.75");
+  EXPECT_THROW(WMessage(kind, m), Blocked);
+  EXPECT_NE(reason.find("in a grid that is not enabled"), std::string::npos) << reason;
+  double v = 0;
+  WGridGetCellReal(1259, 1, 1, v);
+  EXPECT_DOUBLE_EQ(v, 0.5);
+  WGridGetCellReal(1259, 1, 2, v);
+  EXPECT_DOUBLE_EQ(v, 0.25);
+  Message_Enable(Msg_Field_Changed, false);
+}
+
 TEST_F(Kit, ADisabledTabPageCannotBeTurnedTo) {
   using namespace kit;
   WindowOpen({.title = "Main"});

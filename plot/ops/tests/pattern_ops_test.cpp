@@ -288,8 +288,9 @@ TEST_F(Ops, Sums_And_Averages_Combine_Intensities_And_Variances) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(msg, "ERROR: The X step size of selected profiles are not equal");
   EXPECT_EQ(Profiles().nperfiles, 6);
-  // A profile-file row cannot be ticked by hand either.
-  Script("cell 141 1331 4 5 1\ncell 141 1331 4 2 1\npush 141 1\n");
+  // A profile-file row cannot be ticked by hand either (its cell is read-only: a script
+  // cannot tick it, as a user cannot), and one profile is no sum.
+  Script("cell 141 1331 4 2 1\npush 141 1\n");
   Sum_Average_Profiles(0, status, msg);
   EXPECT_EQ(msg, "ERROR: Only one profile selected to make sum/average");
   // Sum of 2 and 3: intensities and variances added.

@@ -653,6 +653,15 @@ TEST_F(GuiSequential, ExitChosenWhileTheSeriesRunsEndsItAfterTheRun) {
       << r.transcript;
   EXPECT_NE(r.transcript.find("Number of processed files:       1"), std::string::npos);
   EXPECT_NE(r.transcript.find("window 0 close"), std::string::npos);
+  // Each look between the numbers takes one action of the user: Exit after another stops
+  // the series after number 2 (the fixture has no scan03), not after number 1.
+  const Result later = Run({}, std::string(kDialog) + "meanwhile expose 0\nmeanwhile menu 40004\n");
+  EXPECT_EQ(later.status, 0) << later.transcript;
+  EXPECT_NE(later.transcript.find("## Rivano processing scan02.dat"), std::string::npos) << later.transcript;
+  EXPECT_EQ(later.transcript.find("scan04"), std::string::npos) << later.transcript;
+  EXPECT_NE(later.transcript.find("=> The series is stopped after number 2, as the user asked: numbers 3 to 5 are not run"),
+            std::string::npos)
+      << later.transcript;
 }
 
 TEST_F(GuiSequential, SeriesAfterACalculationSkipsItsMissingNumber) {
@@ -890,6 +899,25 @@ TEST_F(GuiSession, AControlFileThatCannotBeReadSaysWhyAndAsksNothingMore) {
   const Result run = Run({}, "menu 40001\nfile " + (Work() / "bad.pcr").string() + "\nbox ok\nmenu 40003\n");
   EXPECT_NE(run.transcript.find("greyed"), std::string::npos) << run.transcript;
   EXPECT_FALSE(fs::exists(Work() / "bad.out"));
+}
+
+// A file the header look passes but the run's reader refuses (cut after its sixth line), and
+// a Load whose data file is not chosen: the pattern window keeps no picture of the run before.
+TEST_F(GuiSession, ALoadRefusedByTheRunOrWithoutDataShowsNoEarlierPicture) {
+  std::string text = Read(Work() / "rutile.pcr");
+  std::size_t cut = 0;
+  for (int i = 0; i < 5; ++i) cut = text.find('\n', cut) + 1;
+  Write(Work() / "cut.pcr", text.substr(0, cut));
+  fs::copy_file(Work() / "rutile.dat", Work() / "cut.dat");
+  Write(Work() / "nodata.pcr", text);
+  for (const std::string& second : {"cut.pcr\nbox ok\n", "nodata.pcr\nfile cancel\n"}) {
+    const Result r = Run({"rutile.pcr"}, "menu 40001\nfile " + Work().string() + "/" + second + "menu 40004\n");
+    EXPECT_NE(r.transcript.find("<- menu 40004\nwindow 0 close"), std::string::npos) << r.transcript;   // the script ran to its end
+    const std::size_t load = r.transcript.find("Select input PCR file");
+    ASSERT_NE(load, std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("child 2 close", load), std::string::npos) << second << r.transcript.substr(load);
+    EXPECT_EQ(r.transcript.find("child 2 open", load), std::string::npos) << second << r.transcript.substr(load);
+  }
 }
 
 // The sequential options with an empty field say what is missing, and the dialog comes back.

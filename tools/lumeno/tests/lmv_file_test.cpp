@@ -109,9 +109,11 @@ TEST(LmvReader, ValuesThatAreNoNumberAreRefusedNamingLineAndToken) {
 }
 
 // The values of a keyword line are read list-directed: commas and repeat counts as the
-// blanks and the values they stand for. A CELL or BOX line that does not give its six values
-// (one short, a null, a slash) takes its default as before, and now says so with the line
-// and the value; a NUL byte after a keyword refuses the line, where the values after it were
+// blanks and the values they stand for. A CELL or BOX line that ends before its sixth value
+// takes its default, and says so with the line and the value; a null or a slash leaves the
+// value it does not reach as the viewer held it (the cell of the previous file, 10 10 10 90
+// 90 90 at first; the box the file's reading began with) and takes the others, said the
+// same way; a NUL byte after a keyword refuses the line, where the values after it were
 // passed over.
 TEST(LmvReader, ValuesTheLineDoesNotGiveAreSaid) {
   Lmv_Model m = Read("CELL 4.59,4.59 , 2.95 3*90\nBOX 2*-0.1,2*1.1 2*0\n");
@@ -120,16 +122,20 @@ TEST(LmvReader, ValuesTheLineDoesNotGiveAreSaid) {
   EXPECT_TRUE(m.Notes.empty());
   struct Case { std::string line, note; } cases[] = {
       {"CELL 4.59 4.59 2.95 90 90", "Line 1 (CELL 4.59 4.59 2.95 90 90), CELL: it ends before value 6: the cell 10 10 10 90 90 90 is taken"},
-      {"CELL ,4.59,2.95,90,90,90", "Line 1 (CELL ,4.59,2.95,90,90,90), CELL: value 1 is a null: the cell 10 10 10 90 90 90 is taken"},
-      {"CELL 4.59 4.59 2.95 90 90 1*", "Line 1 (CELL 4.59 4.59 2.95 90 90 1*), CELL: value 6 is a null: the cell 10 10 10 90 90 90 is taken"},
-      {"CELL 4.59 4.59 2.95 90 90 /", "Line 1 (CELL 4.59 4.59 2.95 90 90 /), CELL: a slash ends the values before value 6: the cell 10 10 10 90 90 90 is taken"},
+      {"CELL ,4.59,2.95,90,90,90", "Line 1 (CELL ,4.59,2.95,90,90,90), CELL: value 1 is a null: the cell 10 4.59 2.95 90 90 90 is taken"},
+      {"CELL 4.59 4.59 2.95 90 90 1*", "Line 1 (CELL 4.59 4.59 2.95 90 90 1*), CELL: value 6 is a null: the cell 4.59 4.59 2.95 90 90 90 is taken"},
+      {"CELL 4.59 4.59 2.95 90 90 /", "Line 1 (CELL 4.59 4.59 2.95 90 90 /), CELL: a slash ends the values before value 6: the cell 4.59 4.59 2.95 90 90 90 is taken"},
       {"BOX -0.1 1.1 -0.1 1.1 0", "Line 1 (BOX -0.1 1.1 -0.1 1.1 0), BOX: it ends before value 6: the box -0.15 to 1.15 along each axis is taken"},
+      {"BOX -0.1,1.1,,1.1,0,1", "Line 1 (BOX -0.1,1.1,,1.1,0,1), BOX: value 3 is a null: the box -0.1 1.1 -0.15 1.1 0 1 is taken"},
   };
   for (const auto& c : cases) {
     m = Read(c.line + "\n");
     ASSERT_EQ(m.Notes.size(), 1u) << c.line;
     EXPECT_EQ(m.Notes[0], c.note);
   }
+  // The value a null does not reach is the one an earlier line of the file gave.
+  m = Read("CELL 4 5 6 90 91 92\nCELL 7 2* 80 /\n");
+  EXPECT_EQ(m.Cell, (std::array<float, 6>{7, 5, 6, 80, 91, 92}));
   EXPECT_EQ(Read_Error("CELL 4 5 6 90 90 90\n" + std::string("BOX") + '\0' + "-0.010 1.010 -0.010 1.010 -0.010 1.010\n"),
             "Line 2 holds a NUL byte at its column 4: 'BOX<NUL>-0.010 1.010 -0.010 1.010 -0.010 1.010'");
 }
