@@ -322,7 +322,9 @@ int End_At_The_Centre_Of_The_Swing(Cycle_Model& m, Cycle_Outcome& out, const std
 int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
                     const std::function<void()>& final_pass, bool swinging, bool converged) {
   const Normal_Equations& applied = converged ? out.Converged_Step : out.Last;
-  const Cycle_Objective last{out.Objective, out.Objective_Rounding};
+  // Where the last cycle's claim found its reflection list changed, the final values are judged
+  // on the list built anew, as the next cycle would have judged them.
+  const Cycle_Objective last = out.Lists_Built_Anew ? out.Built_Anew : Cycle_Objective{out.Objective, out.Objective_Rounding};
   const int cycle = out.Cycles_Run;
   Cycle_Objective now = Patterns_Objective(patterns);
   if (!Objective_Rose(now, last)) return swinging && !converged ? End_At_The_Centre_Of_The_Swing(m, out, patterns, final_pass) : 0;
@@ -385,6 +387,9 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     // A parameter held has not converged, nor have values that swing around a point (the
     // step from them is a quiet phase of the swing).
     still = out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
+    // The last cycle's claim found the reflection list changed: no cycle has sought the minimum
+    // of the new one, and none is claimed (the end of the run says why).
+    if (out.Lists_Built_Anew) still = false;
     // As a claim of the cycles: the lists built again at these values are the ones the cycles
     // ran on (a list that changed is another problem, whose minimum no cycle has sought), and
     // the final pass, which finds the reflections reaching each point again, gives the sum of
