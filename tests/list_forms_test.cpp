@@ -205,6 +205,28 @@ const std::vector<Reader>& Readers() {
        .at = {.starts = "PDF_RANGE"}, .first = 2, .values = 3, .compare = {"ni.prf"}},
       {.name = "G(r) columns (Pairan)", .files = tool("tests/data/number_rule/pairan", "ni_obs.dat", {"Pairan", "ni"}),
        .at = {.line = 500}, .compare = {"ni.prf"}, .also = {{"a repeat count on the last value", "   6.48000 8.031376 1*0.05000"}}},
+      {.name = ".sat (kovane), a position of the list", .files = tool("tools/kovane/examples", "half.sat", {"kovane", "half"}),
+       .at = {.starts = "19.837"}, .values = 1, .names = {"position"}, .compare = {"half.kup"}},
+      {.name = "keyword file (Pairan), the tol of the set-up block",
+       .files = tool("tests/data/number_rule/pairan", "ni.gmx", {"Pairan", "ni"}), .at = {.starts = "tol"}, .first = 2,
+       .values = 1, .compare = {"ni.prf"}},
+      {.name = "job file (Sablon), UVWX", .files = call("tools/sablon/examples", "srtio3.gmx", reader_calls::Sablon_Job_Reader("srtio3.gmx")),
+       .at = {.starts = "UVWX"}, .first = 2, .values = 4, .defaults = {1, 2, 3, 4}, .compare = {"read.txt"}},
+      {.name = "job file (Sablon), Pattern",
+       .files = call("tools/sablon/examples", "srtio3.gmx", reader_calls::Sablon_Job_Reader("srtio3.gmx")),
+       .at = {.starts = "Pattern"}, .first = 2, .values = 3, .defaults = {1, 2, 3}, .compare = {"read.txt"}},
+      {.name = "input file (Kaleo), nh_nv_pixels",
+       .files = call("tests/data/list_forms/kaleo", "psd.gmx", reader_calls::Kaleo_Input_Reader("psd.gmx")),
+       .at = {.starts = "nh_nv_pixels"}, .first = 2, .values = 2, .defaults = {1, 2}, .compare = {"read.txt"}},
+      {.name = "dimension file (rivbar), MaxPOINT",
+       .files = call("tests/data/list_forms/rivbar", "rivano.dim", reader_calls::Rivbar_Dimension_Reader("rivano.dim")),
+       .at = {.starts = "MaxPOINT"}, .first = 3, .values = 1, .defaults = {1}, .compare = {"read.txt"}},
+      {.name = "reflections, powder list (selvane), the count",
+       .files = call("tests/data/number_rule/selvane", "powder.hkl", reader_calls::Selvane_List_Reader("powder.hkl", 0, true)),
+       .at = {.line = 2}, .values = 1, .compare = {"read.txt"}},
+      {.name = "resolution file (grafel), WAVE",
+       .files = call("tests/data/number_rule/irf", "rutile.irf", reader_calls::Grafel_Irf_Reader), .at = {.starts = "WAVE"},
+       .first = 2, .values = 3, .compare = {"read.txt"}},
       {.name = "structure file (lumeno), CELL", .files = call("tools/lumeno/examples", "rutile.lmv", reader_calls::Lumeno_Reader),
        .at = {.starts = "CELL"}, .first = 2, .values = 6, .compare = {"read.txt"}, .also = {{"repeat counts", "CELL 2*4.5941 2.9589 3*90"}}},
       {.name = "reflections, free format (selvane)",
@@ -216,6 +238,30 @@ const std::vector<Reader>& Readers() {
       {.name = "keyword file (selvane), CELL",
        .files = call("tools/selvane/examples", "pnma.gmx", reader_calls::Selvane_Keyword_Reader), .at = {.starts = "CELL"},
        .first = 2, .values = 6, .compare = {"read.txt"}, .also = {{"repeat counts", "CELL 7.1 5.3 8.9 3*90"}}},
+      {.name = "magnetic CIF, the number of the parent group",
+       .files = call("tests/data/number_rule/mcif", "anti_c.mcif", reader_calls::Magnetic_Cif_Reader),
+       .at = {.starts = "_parent_space_group.IT_number"}, .first = 2, .values = 1, .compare = {"read.txt"}},
+      {.name = "instrument file, WAVE_LIMITS",
+       .files = call("fuzz/corpus/instrument_file", "full.geom", reader_calls::Instrument_File_Reader("full.geom")),
+       .at = {.starts = "WAVE_LIMITS"}, .first = 2, .values = 2, .list = false, .compare = {"read.txt"}},
+      {.name = "calibration file (R52), the cell positions",
+       .files = call("fuzz/corpus/calibration_file", "r52.cal", reader_calls::Calibration_Reader("r52.cal", "R52")),
+       .at = {.line = 2}, .list = false, .spans = true, .compare = {"read.txt"}},
+      {.name = "free format of the pattern library, intensities",
+       .files = call("examples/rutile", "rutile.dat", reader_calls::Pattern_Library_Reader("rutile.dat", "DEFAULT")),
+       .at = {.line = 10}, .spans = true, .compare = {"read.txt"}},
+      {.name = "range line of the pattern library (DMC)",
+       .files = call(pat, "ins8.dat", reader_calls::Pattern_Library_Reader("ins8.dat", "DMC")), .at = {.line = 3},
+       .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "range line of the pattern library (TIMEVARIABLE)",
+       .files = call(pat, "ins11.dat", reader_calls::Pattern_Library_Reader("ins11.dat", "TIMEVARIABLE")),
+       .at = {.line = 5}, .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "range line of the pattern library (R7AOLD)",
+       .files = call(pat, "ins1.dat", reader_calls::Pattern_Library_Reader("ins1.dat", "R7AOLD")), .at = {.line = 1},
+       .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "tables of irreps (modanaw), a record of numbers",
+       .files = call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader), .at = {.line = 5},
+       .list = false, .spans = true, .compare = {"read.txt"}},
       // Fixed columns whose blanks are nothing: the plotting program's profile files, the
       // numor files of the instruments and the pattern library's count formats.
       {.name = "profile file, old layout (grafel)",
@@ -257,6 +303,112 @@ const std::vector<Reader>& Readers() {
        .at = {.line = 7}, .column = 11, .width = 11, .compare = {"read.txt"}},
   };
   return r;
+}
+
+// ------------------------------------------------------------------ the readers described
+// Every reader whose description says that it reads a line list-directed, in free format or
+// with its values separated by blanks or commas, and the rows of Readers() that stand for it
+// (a row can stand for several of them, one of them needs several rows when it reads lines of
+// several kinds). A reader listed here with no row of that name fails the test below.
+struct Described_Reader {
+  std::string reader;
+  std::vector<std::string> rows;
+};
+
+const std::vector<Described_Reader>& Described_Readers() {
+  static const std::vector<Described_Reader> d = {
+      {"the control file's run header: NPATT, W_PAT, the Chi2 comment, WGHT",
+       {"NPATT line", "W_PAT line", "control file, the Chi2 of the previous run", "WGHT line"}},
+      {"the control file's run tail: the line after \"Pattern to plot\"", {"control file, the line of the pattern to plot"}},
+      {"the control file's phase commands: LAYER_x, NN_GRID, MAGDOM populations",
+       {"control file, LAYER_C of the commands", "control file, magnetic-domain populations"}},
+      {"the control file's phase symmetry block: the basis vectors", {"control file, BASR basis vectors"}},
+      {"the magnetic group of the control file: the line after N_Clat", {"control file, the N_Clat line of a magnetic group"}},
+      {"the refinement program's resolution file", {"resolution file, U V W X Y Z", "resolution file, WAVE"}},
+      {"the observed pattern in free format (Ins 0)", {"free format (Ins 0), range", "free format (Ins 0), intensities"}},
+      {"the initial background profile (.bac)", {"background file (.bac), values"}},
+      {"the Laue integrated-intensity pattern and its raw observations", {"Laue raw intensities"}},
+      {"the pattern library's free format", {"free format of the pattern library, intensities"}},
+      {"the pattern library's count formats, their range lines",
+       {"range line (Ins 4)", "range line of the pattern library (DMC)", "range line of the pattern library (TIMEVARIABLE)",
+        "range line of the pattern library (R7AOLD)"}},
+      {"the UXD pattern reader", {"UXD header value (Ins 9)"}},
+      {"the plotting program's resolution file, for the plot and the peak fit", {"resolution file (grafel), WAVE"}},
+      {"the instrument definition file", {"instrument file, WAVE_LIMITS"}},
+      {"the detector calibration files", {"calibration file (R52), the cell positions"}},
+      {"the magnetic CIF reader: the number of the parent group", {"magnetic CIF, the number of the parent group"}},
+      {"corvex's molecule file", {"molecule file (corvex), CELL", "molecule file (corvex), xyz_frame"}},
+      {"Kaleo's input file", {"input file (Kaleo), nh_nv_pixels"}},
+      {"Sablon's job file", {"job file (Sablon), UVWX", "job file (Sablon), Pattern"}},
+      {"Pairan's observed G(r)", {"G(r) columns (Pairan)"}},
+      {"Pairan's keyword file and its set-up block",
+       {"keyword file (Pairan), PDF_RANGE", "keyword file (Pairan), the tol of the set-up block"}},
+      {"lumeno's structure file", {"structure file (lumeno), CELL"}},
+      {"modana's input and symbol file", {"symbol file (modana), KVEC"}},
+      {"selvane's reflection lists", {"reflections, free format (selvane)", "reflections, powder list (selvane), the count"}},
+      {"selvane's keyword file", {"keyword file (selvane), THRE", "keyword file (selvane), CELL"}},
+      {"valorac's bond-valence instructions", {".gmx (valorac), DMAX"}},
+      {"the irreps table file", {"tables of irreps (modanaw), a record of numbers"}},
+      {"sifterc's control file", {".red (sifterc), CELL", ".red (sifterc), SCALE"}},
+      {"sifterc's reflection files", {".hkl, HKL_T 1 (sifterc)", ".hkl, HKL_T 1 (sifterc), the first reflection"}},
+      {"the toolbar's dimension file", {"dimension file (rivbar), MaxPOINT"}},
+      {"kovane's satellite input", {".sat (kovane), CELL", ".sat (kovane), CWTOL", ".sat (kovane), a position of the list"}},
+  };
+  return d;
+}
+
+// The described readers that have no row yet: each is a reader to give its row.
+const std::vector<std::string>& Readers_Without_A_Row() {
+  static const std::vector<std::string> w = {
+      "the control file's VARY and FIX keywords (eff_, flux_, back_)",
+      "the profile-points file",
+      "the control file's symmetry-mode block: max_amplitude",
+      "the cell check of a phase's reflection file",
+      "the constraint commands (SAME, DLIM)",
+      "the integrated-intensity file: its propagation vectors",
+      "the refinement program's dimension file",
+      "the time-of-flight lists of the resolution file",
+      "the correction file of a pattern",
+      "the variance-correction file",
+      "the additional background profiles",
+      "the temperature file of a pattern",
+      "the numerical profile file",
+      "the raw counts written back at the end of a run",
+      "the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
+      "the multi-detector raw data files",
+      "the efficiency file",
+      "the peak file",
+      "the pattern library's ISIS multi-bank profiles, PANalytical points and background points",
+      "the editor's resolution file",
+      "Kaleo's electron-diffraction plane file",
+      "the additional scattering factors",
+      "the density-map files",
+      "Pairan's column data files",
+      "the magnetic space-group database file",
+      "the magnetic structure block of a .gmx file",
+      "the bond-valence editor's DMAX field and the reduction editor's keys",
+      "the \"!Job\" line looked up by the plotting program and the toolbar",
+      "the time-inversion number of a magnetic operator text",
+  };
+  return w;
+}
+
+TEST(List_Forms_Readers, EveryDescribedReaderHasItsRows) {
+  std::set<std::string> rows;
+  for (const Reader& r : Readers()) rows.insert(r.name);
+  std::set<std::string> used;
+  for (const Described_Reader& d : Described_Readers()) {
+    EXPECT_FALSE(d.rows.empty()) << d.reader << " has no row";
+    for (const std::string& row : d.rows) {
+      EXPECT_TRUE(rows.count(row)) << d.reader << ": no row named '" << row << "'";
+      used.insert(row);
+    }
+    EXPECT_EQ(std::count(Readers_Without_A_Row().begin(), Readers_Without_A_Row().end(), d.reader), 0) << d.reader;
+  }
+  // A row of a list-directed line stands for a reader described: the fixed-column rows stand
+  // for the readers whose blanks are nothing, told apart by their column.
+  for (const Reader& r : Readers())
+    if (r.column == 0) EXPECT_TRUE(used.count(r.name)) << "the row '" << r.name << "' stands for no reader described";
 }
 
 // ------------------------------------------------------------------ the forms
@@ -607,27 +759,27 @@ const std::vector<Fallback>& Fallbacks() {
       {"a SUPCEL of two values (Pairan)", pairan, {.starts = "Atom"}, "Atom  Ni1  Ni  0.0 0.0 0.0  0.40  1.0\nSUPCEL 2 2",
        {"Line 10 of ni.gmx (SUPCEL 2 2) does not read: the super-cell as it was (1 1 1) is taken"}, "ni_pdf.out"},
       {"a Lambda that is no number (Sablon)", sablon, {.starts = "Lambda"}, "Lambda 0x10",
-       {"Line 5 of srtio3.gmx (Lambda 0x10) does not read: 1.56 is taken"}},
+       {"Line 5 of srtio3.gmx (Lambda 0x10) does not read ('0X10' is no number): 1.56 is taken"}},
       {"a SupCel that does not read (Sablon)", sablon, {.starts = "Lambda"}, "Lambda 1.56\nSupCel 2 2 N",
        {"Line 6 of srtio3.gmx (SupCel 2 2 N) does not read: the super-cell as it was (1 1 1) is taken"}},
       {"a Pattern line of two values (Sablon)", sablon, {.starts = "Pattern"}, "Pattern 5 0.1",
-       {"Line 7 of srtio3.gmx (Pattern 5 0.1) does not read: 1.0 0.05 140.0 is taken"}},
+       {"Line 7 of srtio3.gmx (Pattern 5 0.1) does not read (it ends before value 3): 1.0 0.05 140.0 is taken"}},
       {"a UVWX line of two values (Sablon)", sablon, {.starts = "UVWX"}, "UVWX    0.1 0.2",
-       {"Line 6 of srtio3.gmx (UVWX    0.1 0.2) does not read: 0.02 -0.02 0.12 0.0015 is taken"}},
+       {"Line 6 of srtio3.gmx (UVWX    0.1 0.2) does not read (it ends before value 3): 0.02 -0.02 0.12 0.0015 is taken"}},
       {"a RandomB that does not read (Sablon)", sablon, {.starts = "Lambda"}, "Lambda 1.56\nRandomB x",
-       {"Line 6 of srtio3.gmx (RandomB x) does not read: 0.5 is taken"}},
+       {"Line 6 of srtio3.gmx (RandomB x) does not read ('X' is no number): 0.5 is taken"}},
       {"a Size_LG of one value (Sablon)", sablon, {.starts = "Size_LG"}, "Size_LG 100",
-       {"Line 9 of srtio3.gmx (Size_LG 100) does not read: 4900.0 4900.0 is taken"}},
+       {"Line 9 of srtio3.gmx (Size_LG 100) does not read (it ends before value 2): 4900.0 4900.0 is taken"}},
       {"a Backgd that is no finite number (Sablon)", sablon, {.starts = "Backgd"}, "Backgd nan",
-       {"Line 8 of srtio3.gmx (Backgd nan) does not read: 20.0 is taken"}},
+       {"Line 8 of srtio3.gmx (Backgd nan) does not read ('NAN' is no finite number): 20.0 is taken"}},
       {"pixel sizes that do not read (Kaleo)", kaleo, {.starts = "pixel_mm_hv"}, "pixel_mm_hv x 2",
-       {" => Line 8 of psd.gmx (pixel_mm_hv x 2) does not read: the pixel sizes 2.5 1.5625 are taken"}},
+       {" => Line 8 of psd.gmx (pixel_mm_hv x 2) does not read ('x' is no number): the pixel sizes 2.5 1.5625 are taken"}},
       {"pixel counts that do not read (Kaleo)", kaleo, {.starts = "nh_nv_pixels"}, "nh_nv_pixels 1024 five",
-       {" => Line 7 of psd.gmx (nh_nv_pixels 1024 five) does not read: the pixel counts 640 256 are taken"}},
+       {" => Line 7 of psd.gmx (nh_nv_pixels 1024 five) does not read ('five' is no number): the pixel counts 640 256 are taken"}},
       {"a dimension that does not read (the toolbar's rivano.dim)", rivbar, {.starts = "MaxREFLX"},
-       "MaxREFLX =x1 ! refl", {"Line 2 of rivano.dim (MaxREFLX =x1 ! refl) does not read: 20000 is taken"}},
+       "MaxREFLX =x1 ! refl", {"Line 2 of rivano.dim (MaxREFLX =x1 ! refl) does not read (Bad integer for item 1 in list input): 20000 is taken"}},
       {"a fraction that does not read (the toolbar's rivano.dim)", rivbar, {.starts = "shorten"}, "shorten = half",
-       {"Line 5 of rivano.dim (shorten = half) does not read: 0.7 is taken"}},
+       {"Line 5 of rivano.dim (shorten = half) does not read (Bad real number in item 1 of list input): 0.7 is taken"}},
   };
   return f;
 }

@@ -182,7 +182,7 @@ const std::vector<Reader>& Readers() {
        {.line = 10, .column = 14, .width = 8}, {}, {"read.txt"}, Grafel_Prf_Reader("ins10.prf")},
       {"single-crystal numor (R12)", {"fuzz/corpus/sxtal_numor"}, "r12_001200", {.line = 19, .column = 17, .width = 16}, {},
        {"read.txt"}, Sxtal_Numor_Reader},
-      {"resolution file (grafel)", {"tests/data/number_rule/irf"}, "rutile.irf", {.starts = "WAVE", .word = 3}, {},
+      {"resolution file (grafel)", {"tests/data/number_rule/irf"}, "rutile.irf", {.starts = "WAVE", .word = 3, .list = true}, {},
        {"read.txt"}, Grafel_Irf_Reader},
       {"reflections, fixed columns (selvane)", {"tools/selvane/examples"}, "pnma.hkl", {.line = 2, .column = 13, .width = 8},
        {}, {"read.txt"}, Selvane_List_Reader("pnma.hkl", 0, false)},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/codes/atom_codes.h"
@@ -284,8 +285,14 @@ void Write_Refinable_Parameters_Magnetic(const Magnetic_Atom_List_Type& atoms, c
     }
 }
 
+// The entries [first, end) of a list of n entries that a range of first and count takes.
+static std::pair<int, int> Range_Of(int n, int first, int count) {
+  const int b = std::clamp(first, 0, std::max(n, 0));
+  return {b, count < 0 ? std::max(n, b) : std::clamp(b + count, b, std::max(n, b))};
+}
+
 void Write_Refinable_Parameters(const Atom_List_Type& atoms, const Space_Group_Type& spg,
-                                int unit) {
+                                int unit, const Restraint_Range& range) {
   const int n = std::min(Ref_Count, Ref_Capacity);
   const int na = Atom_Count(atoms);
   if (n >= 1) {
@@ -344,26 +351,30 @@ void Write_Refinable_Parameters(const Atom_List_Type& atoms, const Space_Group_T
       }
     }
   }
-  if (N_Dist_Restraints >= 1) {
+  const auto [d0, d1] = Range_Of(std::min(N_Dist_Restraints, static_cast<int>(Dist_Restraints.size())), range.Dist_First,
+                                 range.Dist_Count);
+  if (d1 > d0) {
     Blank(unit);
-    Line(unit, " => Distance Restraints relations: " + Count(N_Dist_Restraints));
+    Line(unit, " => Distance Restraints relations: " + Count(d1 - d0));
     Blank(unit);
     Line(unit, "   N.Rest  Distance    Sigma    Atom1     Atom2: Symmetry_Op");
     Line(unit, " " + std::string(63, '='));
-    for (int i = 0; i < N_Dist_Restraints; ++i) {
+    for (int i = d0; i < d1; ++i) {
       const auto& r = Dist_Restraints[static_cast<std::size_t>(i)];
       Line(unit, fortio::Format("(i7,tr3,f8.4,tr4,f6.3,t34,a,t43,a)", i + 1, r.Obs, r.Sigma,
                                 Label_Of(atoms, r.Atoms[0]),
                                 Label_Of(atoms, r.Atoms[1]) + Symmetry_Text(r.Sym_Codes[0], spg)));
     }
   }
-  if (N_Angle_Restraints >= 1) {
+  const auto [a0, a1] = Range_Of(std::min(N_Angle_Restraints, static_cast<int>(Angle_Restraints.size())),
+                                 range.Angle_First, range.Angle_Count);
+  if (a1 > a0) {
     Blank(unit);
-    Line(unit, " => Angle Restraints relations: " + Count(N_Angle_Restraints));
+    Line(unit, " => Angle Restraints relations: " + Count(a1 - a0));
     Blank(unit);
     Line(unit, "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op              Angle   Sigma");
     Line(unit, " " + std::string(94, '='));
-    for (int i = 0; i < N_Angle_Restraints; ++i) {
+    for (int i = a0; i < a1; ++i) {
       const auto& r = Angle_Restraints[static_cast<std::size_t>(i)];
       Line(unit, fortio::Format("(i7,tr5,a,t22,a,t50,a,t75,f12.4,tr3,f7.4)", i + 1,
                                 Label_Of(atoms, r.Atoms[0]),
@@ -372,14 +383,16 @@ void Write_Refinable_Parameters(const Atom_List_Type& atoms, const Space_Group_T
                                 r.Obs, r.Sigma));
     }
   }
-  if (N_Torsion_Restraints >= 1) {
+  const auto [t0, t1] = Range_Of(std::min(N_Torsion_Restraints, static_cast<int>(Torsion_Restraints.size())),
+                                 range.Torsion_First, range.Torsion_Count);
+  if (t1 > t0) {
     Blank(unit);
-    Line(unit, " => Torsion Angle Restraints relations: " + Count(N_Torsion_Restraints));
+    Line(unit, " => Torsion Angle Restraints relations: " + Count(t1 - t0));
     Blank(unit);
     Line(unit, "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op      "
                "Atom4: Symmetry_Op              Angle   Sigma");
     Line(unit, " " + std::string(118, '='));
-    for (int i = 0; i < N_Torsion_Restraints; ++i) {
+    for (int i = t0; i < t1; ++i) {
       const auto& r = Torsion_Restraints[static_cast<std::size_t>(i)];
       Line(unit, fortio::Format("(i7,tr5,a,t26,a,t34,a,t52,a,t75,f12.4,tr3,f7.4)", i + 1,
                                 Label_Of(atoms, r.Atoms[0]),
@@ -421,15 +434,16 @@ void Write_Refinement_Vectors(int unit) {
   }
 }
 
-void Write_Restraints_Costs(const Atom_List_Type& atoms, int unit) {
+void Write_Restraints_Costs(const Atom_List_Type& atoms, int unit, const Restraint_Range& range) {
   auto field = [&](int index, const std::string* code) {
     std::string s = Label_Of(atoms, index);
     if (code) s += Fixed_Text(*code, 8);
     return Fixed_Text(s, 14);
   };
-  auto section = [&](int n, int rule, const char* title, const char* header, const char* cost_text,
+  auto section = [&](int n, int first, int count, int rule, const char* title, const char* header, const char* cost_text,
                      auto&& list) {
-    if (n < 1) return;
+    const auto [b, e] = Range_Of(std::min(n, static_cast<int>(list.size())), first, count);
+    if (e <= b) return;
     Line(unit, "");
     Line(unit, " " + std::string(static_cast<std::size_t>(rule), '='));
     Line(unit, title);
@@ -437,7 +451,7 @@ void Write_Restraints_Costs(const Atom_List_Type& atoms, int unit) {
     Line(unit, "");
     Line(unit, header);
     float cost = 0.0f;
-    for (int i = 0; i < n && i < static_cast<int>(list.size()); ++i) {
+    for (int i = b; i < e; ++i) {
       const auto& r = list[static_cast<std::size_t>(i)];
       std::string s = fortio::Format("(i6)", i + 1) + "    " + field(r.Atoms[0], nullptr);
       for (std::size_t j = 1; j < r.Atoms.size(); ++j) s += field(r.Atoms[j], &r.Sym_Codes[j - 1]);
@@ -449,13 +463,13 @@ void Write_Restraints_Costs(const Atom_List_Type& atoms, int unit) {
     Line(unit, "");
     Line(unit, cost_text + fortio::Format("(f12.5)", cost));
   };
-  section(N_Dist_Restraints, 60, "   Distance Restraints: Atoms, Dobs, Dcalc, Sigma, delt/Sigma",
+  section(N_Dist_Restraints, range.Dist_First, range.Dist_Count, 60, "   Distance Restraints: Atoms, Dobs, Dcalc, Sigma, delt/Sigma",
           " Rest#    Atom1         Atom2              Dobs        Dcalc       Sigma   (Do-Dc)/Sigma",
           "   Distance Restraints Cost = Sum{[(dobs-dcalc)/Sigma]^2} = ", Dist_Restraints);
-  section(N_Angle_Restraints, 61, "   Angle Restraints: Atoms, Angobs, Angcalc, Sigma, delt/Sigma",
+  section(N_Angle_Restraints, range.Angle_First, range.Angle_Count, 61, "   Angle Restraints: Atoms, Angobs, Angcalc, Sigma, delt/Sigma",
           " Rest#    Atom1         Atom2          Atom3            Ang_obs    Ang_calc      Sigma   (Ao-Ac)/Sigma",
           "   Angle Restraints Cost = Sum{[(Ang_obs-Ang_calc)/Sigma]^2} = ", Angle_Restraints);
-  section(N_Torsion_Restraints, 69,
+  section(N_Torsion_Restraints, range.Torsion_First, range.Torsion_Count, 69,
           "   Torsion Angle Restraints: Atoms, Angobs, Angcalc, Sigma, delt/Sigma",
           " Rest#    Atom1         Atom2          Atom3          Atom4            Ang_obs    Ang_calc      Sigma   (Ao-Ac)/Sigma",
           "   Torsion Angle Restraints Cost = Sum{[(Ang_obs-Ang_calc)/Sigma]^2} = ",

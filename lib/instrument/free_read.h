@@ -55,14 +55,27 @@ inline bool To_Int(const std::string& w, int& v) {
   return true;
 }
 
+// Why the last read of Reals or Ints failed ("it ends before value 2", "'x' is no number").
+inline std::string& Why() {
+  static thread_local std::string why;
+  return why;
+}
+
 // n reals from the line into out.
 inline bool Reals(std::string_view line, std::size_t n, std::vector<float>& out) {
   const auto w = Words(line);
-  if (w.size() < n) return false;
+  Why().clear();
+  if (w.size() < n) {
+    Why() = "it ends before value " + std::to_string(w.size() + 1);
+    return false;
+  }
   out.assign(n, 0.0f);
   for (std::size_t i = 0; i < n; ++i) {
     double v = 0;
-    if (!To_Real(w[i], v)) return false;
+    if (!To_Real(w[i], v)) {
+      Why() = "value " + std::to_string(i + 1) + ", '" + w[i] + "', is no number";
+      return false;
+    }
     out[i] = static_cast<float>(v);
   }
   return true;
@@ -70,10 +83,17 @@ inline bool Reals(std::string_view line, std::size_t n, std::vector<float>& out)
 
 inline bool Ints(std::string_view line, std::size_t n, std::vector<int>& out) {
   const auto w = Words(line);
-  if (w.size() < n) return false;
+  Why().clear();
+  if (w.size() < n) {
+    Why() = "it ends before value " + std::to_string(w.size() + 1);
+    return false;
+  }
   out.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i)
-    if (!To_Int(w[i], out[i])) return false;
+    if (!To_Int(w[i], out[i])) {
+      Why() = "value " + std::to_string(i + 1) + ", '" + w[i] + "', is no whole number";
+      return false;
+    }
   return true;
 }
 

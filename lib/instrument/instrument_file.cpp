@@ -41,11 +41,21 @@ void Read_Current_Instrm(const std::string& filename) {
   int nang = 0, ndisp = 0, nh = 32, nv = 32;
   float wave = Current_Orientation.wavelength;
   Mat3f ub{}, setting{};
+  int line_no = 0;   // the lines read
   auto fail = [&](const char* suffix) { Set_Numor_Error("Error in file: " + fname + suffix); };
+  // A value of the keyword's own line that does not read: the line and why, after the words.
+  auto fail_here = [&](const char* suffix) {
+    Set_Numor_Error("Error in file: " + fname + suffix + " (line " + std::to_string(line_no) + ": " + free_read::Why() + ")");
+  };
+  auto next = [&](std::string& l) {
+    if (!src.Next(l)) return false;
+    ++line_no;
+    return true;
+  };
   std::vector<float> r;
   std::vector<int> iv;
   std::string line;
-  while (src.Next(line)) {
+  while (next(line)) {
     std::string l = ftext::Adjustl(line.substr(0, std::min<std::size_t>(line.size(), 120)));
     const std::string_view t = ftext::Trim(l);
     if (t.empty() || t[0] == '!' || t[0] == '#') continue;
@@ -87,13 +97,13 @@ void Read_Current_Instrm(const std::string& filename) {
         in.ipsd = iv[0];
       }
     } else if (key == "DIST_DET") {
-      if (!free_read::Reals(value, 1, r)) return fail(", reading the distance sample-detector");
+      if (!free_read::Reals(value, 1, r)) return fail_here(", reading the distance sample-detector");
       in.dist_sdetr = r[0];
     } else if (key == "WAVE") {
-      if (!free_read::Reals(value, 1, r)) return fail(", reading the wavelength");
+      if (!free_read::Reals(value, 1, r)) return fail_here(", reading the wavelength");
       in.lambda_min = in.lambda_max = wave = r[0];
     } else if (key == "WAVE_LIMITS") {
-      if (!free_read::Reals(value, 2, r)) return fail(", reading the wavelength limits");
+      if (!free_read::Reals(value, 2, r)) return fail_here(", reading the wavelength limits");
       in.lambda_min = r[0];
       in.lambda_max = r[1];
       // The orientation takes half the width of the band, (max - min)/2, as its wavelength.
@@ -113,18 +123,18 @@ void Read_Current_Instrm(const std::string& filename) {
       in.horiz_pxel = nh = c;
       in.vert_pxel = nv = d;
     } else if (key == "GAPS_DET") {
-      if (!free_read::Reals(value, 2, r)) return fail(", reading the gaps between anodes and between cathodes");
+      if (!free_read::Reals(value, 2, r)) return fail_here(", reading the gaps between anodes and between cathodes");
       in.anode_gap = r[0];
       in.cathode_gap = r[1];
     } else if (key == "UBMAT") {
       for (int i = 0; i < 3; ++i) {
         std::string d;
-        if (!src.Next(d) || !free_read::Reals(d, 3, r)) return fail(", reading the UB-matrix");
+        if (!next(d) || !free_read::Reals(d, 3, r)) return fail(", reading the UB-matrix");
         ub[i] = {r[0], r[1], r[2]};
       }
       ub_read = true;
     } else if (key == "SETTING") {
-      if (!free_read::Reals(value, 9, r)) return fail(", reading the setting vectors");
+      if (!free_read::Reals(value, 9, r)) return fail_here(", reading the setting vectors");
       in.e1_compnt = {r[0], r[1], r[2]};
       in.e2_compnt = {r[3], r[4], r[5]};
       in.e3_compnt = {r[6], r[7], r[8]};
@@ -146,7 +156,7 @@ void Read_Current_Instrm(const std::string& filename) {
       if (n > cap) return fail(ang ? ", reading the angular limits" : ", reading the displacement limits");
       for (int i = 0; i < n; ++i) {
         std::string d;
-        const auto w = src.Next(d) ? free_read::Words(d) : std::vector<std::string>{};
+        const auto w = next(d) ? free_read::Words(d) : std::vector<std::string>{};
         double a = 0, b = 0, c = 0;
         if (w.size() < 4 || !free_read::To_Real(w[1], a) || !free_read::To_Real(w[2], b) ||
             !free_read::To_Real(w[3], c))
@@ -157,7 +167,7 @@ void Read_Current_Instrm(const std::string& filename) {
         (ang ? in.ang_offsets[i] : in.disp_offsets[i]) = static_cast<float>(c);
       }
     } else if (key == "DET_OFF") {
-      if (!free_read::Reals(value, 3, r)) return fail(", reading the detector offsets");
+      if (!free_read::Reals(value, 3, r)) return fail_here(", reading the detector offsets");
       in.det_offset = {r[0], r[1], r[2]};
     } else if (key == "DET_ALPHAS") {
       const int h = std::max(nh, 0), v = std::max(nv, 0);
@@ -166,7 +176,7 @@ void Read_Current_Instrm(const std::string& filename) {
         int got = 0;
         while (got < h) {
           std::string d;
-          if (!src.Next(d)) return fail(", reading the efficiency of 2D-detector");
+          if (!next(d)) return fail(", reading the efficiency of 2D-detector");
           const auto w = free_read::Words(d);
           for (std::size_t k = 0; k < w.size() && got < h; ++k) {
             double a = 0;

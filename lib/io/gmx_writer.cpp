@@ -15,14 +15,18 @@ namespace io_detail {
 
 namespace {
 
-// A value with its deviation in a field of w characters (the first w of its text).
+// A value with its deviation in a field of w characters (the first w of its text). Exact: the
+// text that reads back as the value, its deviation left out where it would not leave a blank
+// in the field, and never cut.
 std::string VS(float value, float sigma, std::size_t w, bool exact = false) {
   std::string t(30, ' ');
-  if (exact)
-    Format_Value_Sigma_Exact(value, sigma, t);
-  else
+  if (!exact) {
     Format_Value_Sigma(value, sigma, t);
-  return ftext::Fixed(t, w);
+    return ftext::Fixed(t, w);
+  }
+  t.assign(w, ' ');
+  Format_Value_Sigma_Exact(value, sigma, t);
+  return t.size() < w || t.back() == ' ' ? ftext::Fixed(t, w) : t + " ";
 }
 
 std::string Right(std::string_view text, std::size_t w) {

@@ -31,19 +31,20 @@ std::string Tr(std::string_view s) { return std::string(ftext::Trim(s)); }
 std::string From(const std::string& w, std::size_t a) { return a - 1 < w.size() ? w.substr(a - 1) : std::string(); }
 bool Starts(const std::string& w, std::string_view k) { return w.compare(0, k.size(), k) == 0; }
 
-// Free-format read of the values; false unless all are read.
+// Free-format read of the values; false unless each is given (a null or a slash leaves a
+// variable of the block without one).
 bool Read_Values(const std::string& text, std::vector<float>& v) {
   fortio::Targets t;
   for (float& x : v) t.Add(x);
   fortio::String_Source src(text);
-  return fortio::Read_List_Records(src, t.view()).ok();
+  return fortio::Read_List_Each_Records(src, t.view()).ok();
 }
 
 bool Read_Ints(const std::string& text, std::vector<int>& v) {
   fortio::Targets t;
   for (int& x : v) t.Add(x);
   fortio::String_Source src(text);
-  return fortio::Read_List_Records(src, t.view()).ok();
+  return fortio::Read_List_Each_Records(src, t.view()).ok();
 }
 
 // "u,-v,w,0.5": the moment rotation and the phase in turns.

@@ -1,5 +1,6 @@
 #include "lib/magnetic/magnetic_cif.h"
 
+#include <filesystem>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -369,7 +370,13 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       group.Parent_Symbol = ftext::Fixed(Unquote(value.substr(0, 40)), 20);
     } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
       int pn = 0;
-      if (!Read_Integer(lvalue, pn)) return fail(" Error reading the number of the parent space group");
+      if (!Read_Integer(lvalue, pn)) {
+        // Its line and why, after the message: a null, a slash or a word give no number.
+        const fortio::Status st = fortio::Read_List_Each(lvalue, pn);
+        return fail(" Error reading the number of the parent space group (line " + std::to_string(i + 1) + " of " +
+                    std::filesystem::path(Tr(filename)).filename().string() + ": " +
+                    (Tr(lvalue).empty() ? std::string("it ends before value 1") : fortio::List_Failure_Why(st)) + ")");
+      }
       group.Parent_Number = pn;
     } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
       group.BNS_Number = ftext::Fixed(Unquote(value.substr(0, 40)), 15);

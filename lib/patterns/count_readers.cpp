@@ -184,10 +184,7 @@ void Read_Pattern_Instrument_Format(int unit, Diffraction_Pattern_Type& pat) {
   // The values in free form grow their arrays as they are read (a repeat count such as
   // 100*0 stands for many): the pattern is sized once the file has given its n values.
   std::vector<float> y, sig;
-  if (!Read_Range_Line(unit, pat)) {
-    Set_Patterns_Error(bad);
-    return;
-  }
+  if (!Read_Range_Line(unit, pat, bad)) return;
   // The intensities, then with v the standard deviations, n of each: the values the lines
   // hold are the points, and nothing follows them.
   const auto block = [&](std::vector<float>& out, const char* what) {
@@ -233,10 +230,7 @@ void Read_Pattern_Range_Blocks(int unit, Diffraction_Pattern_Type& pat) {
     Set_Patterns_Error(" Error in Intensity file (second line), check your instr parameter!");
     return;
   }
-  if (!Read_Range_Line(unit, pat)) {
-    Set_Patterns_Error(" Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
-    return;
-  }
+  if (!Read_Range_Line(unit, pat, " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!")) return;
   const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.005f);
   pat.npts = n;
   if (n < 20) {
@@ -305,10 +299,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& pat) {
     }
     if (k == 1) Put(pat.title, line);
   }
-  if (!Read_Range_Line(unit, pat)) {
-    Set_Patterns_Error(bad);
-    return;
-  }
+  if (!Read_Range_Line(unit, pat, bad)) return;
   const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.5f);
   pat.npts = n;
   if (n <= 0) {
@@ -434,10 +425,7 @@ void Read_Pattern_Old_Cell_Counts(int unit, Diffraction_Pattern_Type& pat) {
   Reset_Patterns_Error();
   Clear_Conditions(pat);
   const char* bad = " Error in Intensity file, check your instr parameter!";
-  if (!Read_Range_Line(unit, pat)) {
-    Set_Patterns_Error(bad);
-    return;
-  }
+  if (!Read_Range_Line(unit, pat, bad)) return;
   Put(pat.title, " No title: data format -> old R7A");
   const int n = Int_Of((pat.xmax - pat.xmin) / pat.step + 1.5f);
   std::vector<int> c;

@@ -197,10 +197,16 @@ void Warn_Extra_Values(int unit, std::string_view line, std::size_t read) {
                                                    fortio::Has_Digit_Comma(line)));
 }
 
-bool Read_Range_Line(int unit, Diffraction_Pattern_Type& pat) {
+bool Read_Range_Line(int unit, Diffraction_Pattern_Type& pat, std::string_view refusal) {
   fortio::Targets t(pat.xmin, pat.step, pat.xmax);
   fortio::List_Rest rest;
-  if (!units::Read_List_Items(unit, t.view(), rest).ok()) return false;
+  if (const fortio::Status st = units::Read_List_Each_Items(unit, t.view(), rest); !st.ok()) {
+    if (Read_Fault) return false;   // a line the units refused: its message stands
+    Set_Patterns_Error(std::string(refusal) + " Line " + std::to_string(units::Line_Reached(unit)) + " of " +
+                       File_Name_Of(unit) + ": " + fortio::List_Failure_Why(st));
+    Read_Fault = true;
+    return false;
+  }
   if (const std::string note = fortio::List_Rest_Note(File_Name_Of(unit), units::Line_Reached(unit), rest); !note.empty())
     Add_Patterns_Warning(note);
   return true;

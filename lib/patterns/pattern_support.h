@@ -45,7 +45,8 @@ void Warn_Extra_Values(int unit, std::string_view line, std::size_t read);
 // The range line of a count format: xmin, step and xmax read list-directed from the next
 // lines of the unit; a rest of the last line that holds numbers is told as above. False when
 // they cannot be read.
-bool Read_Range_Line(int unit, Diffraction_Pattern_Type& pat);
+// On failure the error is refusal, then the line of the file and why it cannot be read.
+bool Read_Range_Line(int unit, Diffraction_Pattern_Type& pat, std::string_view refusal);
 
 // INT and NINT of a real, with a value out of the integer range (or not a number) given as
 // the nearest safe count: the callers test the result against 0 and Max_Pattern_Points.

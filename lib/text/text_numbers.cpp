@@ -322,13 +322,43 @@ std::string Shortest_Real_Text(float value) {
 
 void Format_Value_Sigma_Exact(float value, float sigma, std::string& text) {
   const std::size_t len = text.size();
-  Format_Value_Sigma(value, sigma, text);
-  const std::string t(ftext::Trim(text));
-  if (!std::isfinite(value) || t.find('(') != std::string::npos) return;
-  if (std::strtof(t.c_str(), nullptr) == value) return;
-  const std::string exact = Shortest_Real_Text(value);
+  std::string t(40, ' ');
+  Format_Value_Sigma(value, sigma, t);
+  t = std::string(ftext::Trim(ftext::Adjustl(t)));
+  const std::size_t open = t.find('(');
+  const std::size_t dot = t.find('.');
+  const int k = dot == std::string::npos || open == std::string::npos || dot > open ? 0 : static_cast<int>(open - dot - 1);
+  const std::string head = t.substr(0, open);
+  const float read = head.empty() ? std::numeric_limits<float>::quiet_NaN() : std::strtof(head.c_str(), nullptr);
+  std::string exact;
+  if (!std::isfinite(value) || !std::isfinite(sigma) || read == value || (open != std::string::npos && k >= 5)) {
+    exact = t;
+  } else if (open == std::string::npos) {
+    exact = Shortest_Real_Text(value);
+  } else {
+    // Rounded at its deviation the value loses digits of its fixed form (0.235 with a
+    // deviation of 1.448 is 0.2(14)): it keeps five decimals, or fewer where they give it back
+    // (0.235), and the deviation is counted in units of the last of them (0.235(1448)).
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    const std::string shortest(buf, r.ptr);
+    const std::size_t sd = shortest.find('.');
+    const int needed = r.ec != std::errc() || sd == std::string::npos ? 0 : static_cast<int>(shortest.size() - sd - 1);
+    const int d = std::min(5, needed);
+    std::string v = std::string(ftext::Trim(ftext::Adjustl(F_Text(value, 40, d))));
+    if (!v.empty() && v.back() == '.') v.pop_back();
+    std::snprintf(buf, sizeof buf, "%.0f", std::abs(static_cast<double>(sigma)) * std::pow(10.0, d));
+    exact = v + "(" + buf + ")";
+  }
+  // A deviation that would take the text beyond its field, less the blank that parts it from
+  // the next (one that the fit did not determine, past 20 characters without a field), is
+  // left out.
+  const std::size_t room = len > 0 ? len - 1 : 20;
+  if (const std::size_t p = exact.find('('); p != std::string::npos && p > 0 && exact.size() + (value < 0.0f ? 0 : 1) > room)
+    exact.resize(p);
   const std::string nb = value < 0.0f ? exact : " " + exact;
-  if (len == 0) text = nb;
+  // A field too narrow is not cut: a cut value(sigma) reads back as another number, or none.
+  if (len == 0 || nb.size() > len) text = nb;
   else ftext::Assign(text, nb);
 }
 

@@ -103,8 +103,12 @@ void Get_Values_Sigma(std::string_view line, std::span<float> values, std::span<
 // value(sigma) text, such as " 1.235(2)" or "-0.50(5)"; cut to the length of text (40 when
 // text is empty, the result then without trailing blanks).
 void Format_Value_Sigma(float value, float sigma, std::string& text);
-// The same, where a value written alone (a negligible deviation) takes the digits that read
-// back as the value when its eight-column form loses some (1/48 is 0.020833334, not 0.02083).
+// The same, for a file read again: a value written alone takes the digits that read back as
+// it when its eight-column form loses some (1/48 is 0.020833334, not 0.02083); one that
+// rounding at its deviation leaves with fewer than five decimals that do not give it back
+// keeps five (or fewer that do), its deviation counted in their units (0.235 with 1.448 is
+// 0.235(1448), not 0.2(14)). A deviation that would leave no blank in text (past 20
+// characters when text is empty) is left out; the value is never cut.
 void Format_Value_Sigma_Exact(float value, float sigma, std::string& text);
 
 // The shortest decimal text that reads back as the single-precision value ("0.1", "1e-05",

@@ -504,6 +504,15 @@ Status Read_List_Fortran(std::string_view text, A&&... a) {
   src.As_Fortran_List();
   return Read_List_Records(src, t.view());
 }
+// With the numbers taken so, a value for each variable (Read_List_Each): for settings a
+// user writes by hand into a file in the Fortran way ("MaxPARAM = 1200,").
+template <class... A>
+Status Read_List_Each_Fortran(std::string_view text, A&&... a) {
+  Targets t(std::forward<A>(a)...);
+  String_Source src(text);
+  src.As_Fortran_List();
+  return Read_List_Each_Records(src, t.view());
+}
 
 // ------------------------------------------------------------------ format checking
 // True when the text parses as a format; otherwise message says why.

@@ -64,23 +64,46 @@ std::vector<std::string> Words(std::string_view text) {
   return w;
 }
 
-// Reads n reals of the text into v (those read before a failure stay); true when all came.
-// A word there that the rule refuses is noted for the file's refusal.
+// The keyword lines whose values the file does not give (a null, a slash or the line's end
+// before one): the line, its text and why, told with the file's name when it is read.
+std::vector<std::string>& Unread() {
+  static std::vector<std::string> u;
+  return u;
+}
+std::string& Line_Text() {
+  static std::string t;
+  return t;
+}
+
+// Reads n reals of the text into v, list-directed (those read before a failure stay); true
+// when all came. A word there that the rule refuses is noted for the file's refusal; a value
+// the line does not give leaves the keyword unset, and is told.
 template <std::size_t N>
 bool Reals(std::string_view text, std::array<float, N>& v, std::size_t n = N) {
-  const std::vector<std::string> w = Words(text);
-  std::size_t got = 0;
-  // Value by value, so that the ones read before a failure are kept.
-  for (; got < n && got < w.size(); ++got) {
-    double x = 0;
-    const fortio::Number_Verdict verdict = fortio::Read_Real_Token(w[got], true, x);
-    if (verdict != fortio::Number_Verdict::Number) {
-      Refuse(w[got], fortio::Number_Verdict_Text(verdict));
-      break;
-    }
-    v[got] = static_cast<float>(x);
+  fortio::String_Source src(text);
+  const fortio::Status st = fortio::Read_List_Each_Records(src, std::span<float>(v.data(), n));
+  if (st.ok()) {
+    // "1,5" is two values: a line that holds more numbers than its keyword reads is told.
+    if (const std::size_t held = fortio::Count_List_Numbers(text); held > n && fortio::Has_Digit_Comma(text))
+      Unread().push_back("line " + std::to_string(Line_Number()) + " ('" + ftext::Visible(ftext::Trimmed(Line_Text())) +
+                         "') holds " + std::to_string(held) + " numbers, of which its keyword reads " + std::to_string(n) +
+                         ": is a decimal comma meant?");
+    return true;
   }
-  return got == n;
+  if (st.iostat == fortio::Status::IOSTAT_NO_VALUE || st.end_of_file()) {
+    Unread().push_back("line " + std::to_string(Line_Number()) + " ('" + ftext::Visible(ftext::Trimmed(Line_Text())) +
+                       "'): its values cannot be read (" + fortio::List_Failure_Why(st) + "): the keyword is not used");
+    return false;
+  }
+  const fortio::List_Words_Type w = fortio::List_Words(text, static_cast<std::size_t>(std::max(st.item, 1)));
+  const std::string word = st.item >= 1 && static_cast<std::size_t>(st.item) <= w.words.size()
+                               ? w.words[static_cast<std::size_t>(st.item - 1)]
+                               : std::string(text);
+  double x = 0;
+  const fortio::Number_Verdict verdict = fortio::Read_Real_Token(word, true, x);
+  Refuse(word, fortio::Number_Verdict_Text(verdict == fortio::Number_Verdict::Number ? fortio::Number_Verdict::Not_A_Number
+                                                                                      : verdict));
+  return false;
 }
 
 // The numbers of a line of the table or of the widths: false, the word noted, when a word
@@ -123,6 +146,7 @@ int Geometry_Kind(const std::string& w) {
 bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf, std::string* why) {
   irf = Irf_Resolution_Type{};
   Refused() = Refusal{};
+  Unread().clear();
   std::vector<std::string> lines;
   std::size_t a = 0;
   while (a < text.size()) {
@@ -150,6 +174,7 @@ bool Read_Irf_Text(std::string_view text, Irf_Resolution_Type& irf, std::string*
   for (std::size_t i = 1; i < lines.size() && Refused().line == 0; ++i) {
     Line_Number() = i + 1;
     const std::string line = ftext::Trimmed_Left(lines[i]);
+    Line_Text() = line;
     if (ftext::Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, 5);
     if (const std::size_t b = key.find(' '); b != std::string::npos) key.resize(b);
@@ -258,7 +283,10 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     Irf_Resolution = Irf_Resolution_Type{};
     Report("Error reading IRF File: " + name + (why.empty() ? std::string() : ": " + why));
     status = 1;
+    return;
   }
+  const std::string shown = std::filesystem::path(name).filename().string();
+  for (const std::string& u : Unread()) Report("The IRF file " + shown + ", " + u);
 }
 
 }  // namespace grafel

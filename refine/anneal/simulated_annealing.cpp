@@ -62,8 +62,10 @@ int Columns(int n) { return std::min(n, Anneal_File_Columns); }
 
 void Phase_File_Headers(const Search_State& st, int phase) {
   const Phase_Record& ph = Pcr_Model_State().Phases[Z(phase)];
-  std::string anl = "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ";
-  std::string cfg = "! NT    Temp   R-optimum";
+  // The cost's column says what the cost is: the chi-square of a negative Accept.
+  const bool chi2 = Search_Cost_Is_Chi2();
+  std::string anl = chi2 ? "! NT    Temp      <Chi2>   %Accpt     <Step>     Cp   " : "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ";
+  std::string cfg = chi2 ? "! NT    Temp Chi2-optimum" : "! NT    Temp   R-optimum";
   for (int j = 0; j < Columns(st.n); ++j) {
     anl += "  " + Short_Parameter_Name(st.P[Z(j + 1)]);
     cfg += "  " + Short_Parameter_Name(st.P[Z(j + 1)]);
@@ -283,6 +285,8 @@ void Anneal_Phase(Search_State& st, int pattern, int phase) {
         const int P = st.P[Z(j)];
         const float lo = r.VLIM1(P), hi = r.VLIM2(P);
         float xj = st.u[Z(j)] + (2.0f * Uniform() - 1.0f) * st.s[Z(j)];
+        // [bound: anneal-box] A trial value stays within the box of its limits line (a
+        // periodic one wraps round it): the box is the domain of the search.
         if (r.JPOUT(j) == 0) {
           xj = std::min(hi, std::max(lo, xj));
         } else {

@@ -10,6 +10,7 @@
 #include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "refine/anneal/anneal_listings.h"
+#include "refine/pcr/restraints_tail.h"
 #include "refine/anneal/anneal_parameters.h"
 #include "refine/anneal/search_common.h"
 #include "refine/dims/dims_state.h"
@@ -198,9 +199,11 @@ std::vector<std::string> Solution_Phase_Block(int pattern, int phase, int s) {
   const Phase_Symmetry& sy = Symmetry_Of(phase);
   out.emplace_back("!");
   // The cost of the configuration: an R-factor, or the chi-square of a search that scores
-  // by it, in a field that holds it.
+  // by it, in a field that holds it, over the reflections the search scores (the control file
+  // written gives it over all of them).
+  const std::string over = " (" + std::to_string(Restraints_Tail().Tail.Num_Ref) + " reflections): ";
   Put(out, Search_Record("(A,I3,A,F8.2)", "!  Data for PHASE number: ", phase,
-                         Search_Cost_Is_Chi2() ? "  ==> Current Chi2: " : "  ==> Current R_Bragg: ", Solution_RF2()[Z(s)]));
+                         (Search_Cost_Is_Chi2() ? "  ==> Current Chi2" : "  ==> Current R_Bragg") + over, Solution_RF2()[Z(s)]));
   out.push_back(ftext::Fixed(ph.Phase_Name, 164));
   out.emplace_back("!");
   Phase_Commands& pc = Commands_Of(phase);

@@ -65,4 +65,9 @@ std::string Extinction_Warning_Of_Pass() {
   return w.Extinction_Warning_Text;
 }
 
+int& Cycle_Of_Pass() {
+  static int cycle = 0;
+  return cycle;
+}
+
 }  // namespace rivano

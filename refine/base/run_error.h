@@ -33,4 +33,8 @@ void Note_Extinction_Warning(std::string_view text);
 // the same warning as the cycle before says nothing again); empty otherwise.
 std::string Extinction_Warning_Of_Pass();
 
+// The cycle whose patterns the run is computing, for a stop of that calculation to name it; 0
+// outside the cycles and in a calculation, which has none.
+int& Cycle_Of_Pass();
+
 }  // namespace rivano

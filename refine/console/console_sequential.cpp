@@ -54,7 +54,8 @@ bool Run_Until_Stop(const std::function<void()>& run) {
 }
 
 [[noreturn]] void Command_Line_Error(std::string_view rest) {
-  units::Write_Record(units::STDOUT_UNIT, "  ==> Error in command line! cmd_line=" + std::string(ftext::Trim(rest)));
+  rivano::Sequential_Refusal_Line("  ==> Error in command line! cmd_line=" + std::string(ftext::Trim(rest)),
+                                  [](std::string_view l) { units::Write_Record(units::STDOUT_UNIT, l); });
   osys::Stop_Program({}, osys::Stop_Kind::Fatal);
 }
 
@@ -142,22 +143,29 @@ void Run_Sequential_Mode_Console(std::string_view line) {
   units::Write_Record(units::STDOUT_UNIT, "    ----------------------------------------------------------------------------");
 
   // The files this series processed (the count of its runs goes on from the start count).
-  int stopped = 0;
+  rivano::Sequential_Outcome outcome;
   const int count =
-      rivano::Run_Sequential_Series(s, width, st.Sequential_Multi_Pattern, screen, Run_Until_Stop, &stopped);
+      rivano::Run_Sequential_Series(s, width, st.Sequential_Multi_Pattern, screen, Run_Until_Stop, &outcome);
   units::Write_Record(units::STDOUT_UNIT, "    ");
-  if (count == 0) {
-    units::Write_Record(units::STDOUT_UNIT, " => No file processed! Check the input code for data files! ");
-    st.Abnormal_Run = true;
-  }
-  units::Write(units::STDOUT_UNIT, "(A,I5)", " => Number of processed files: ", count);
-  if (stopped > 0) {
-    // A run that stopped is no success of the series, which ran the others.
+  // The end of the series, on the screen and in the log; what failed on standard error too.
+  const auto both = [&screen](std::string_view l) {
+    screen(l);
+    if (units::Inquire_Unit(kLogUnit).opened) units::Write_Record(kLogUnit, l);
+  };
+  // Where every run failed, or the control file, the data code is not at fault.
+  if (count == 0 && outcome.Failed == 0 && !outcome.Control_File_Stop)
+    rivano::Sequential_Refusal_Line(" => No file processed! Check the input code for data files! ", screen);
+  both(fortio::Format("(A,I5)", " => Number of processed files: ", count));
+  if (outcome.Failed > 0)
     rivano::Sequential_Refusal_Line(
-        fortio::Format("(A,I5)", " => Number of files whose run stopped on an error: ", stopped), screen);
-    st.Abnormal_Run = true;
-  }
-  units::Write_Record(units::STDOUT_UNIT, " => Normal end...Details in " + code + ".log file");
+        fortio::Format("(A,I5)", " => Number of files whose run stopped on an error: ", outcome.Failed), screen);
+  if (outcome.Copies_Failed > 0)
+    rivano::Sequential_Refusal_Line(
+        fortio::Format("(A,I5)", " => Number of result files that could not be kept: ", outcome.Copies_Failed), screen);
+  // A run that failed, or a result not kept, is no success of the series, which ran the others.
+  const bool failed = count == 0 || outcome.Control_File_Stop || outcome.Failed > 0 || outcome.Copies_Failed > 0;
+  if (failed) st.Abnormal_Run = true;
+  both((failed ? " => Abnormal end...Details in " : " => Normal end...Details in ") + code + ".log file");
   if (s.Final_Enter_Prompt) Press_Enter(" => Press <Enter> to close this session ....");
 }
 

@@ -79,7 +79,7 @@ bool Read_Limit_Value(const std::string& record, int& value) {
   if (ftext::Trim(text).empty()) return false;
   int v = value;
   // The file is a list of settings in the Fortran way ("MaxPARAM = 1200,"), not data.
-  if (!fortio::Read_List_Fortran(text, v).ok()) return false;
+  if (!fortio::Read_List_Each_Fortran(text, v).ok()) return false;
   value = v;
   return true;
 }

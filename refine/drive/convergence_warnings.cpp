@@ -53,6 +53,7 @@ void Held_Lines(const Cycle_Summary& s, std::vector<std::string>& lines) {
     else
       lines.push_back(head + fortio::Format("(A,G12.5,A)", " of that step raised the weighted sum of squares by", h.Rise, ")"));
   }
+  // [bound: width-floor] (the widths clamped among the causes)
   lines.push_back(
       " => Check the parameters held (a minimum where a derivative vanishes, a value at the edge of its range, a width "
       "clamped): fix them, or start them nearer their values, and refine them later");
@@ -82,7 +83,7 @@ std::string Swing_Line(const Cycle_Summary& s) {
     names += (i == 0 ? "" : i + 1 == s.Swinging.size() ? " and " : ", ") + s.Swinging[i].Name;
     largest = std::max(largest, s.Swinging[i].Amplitude);
   }
-  // Free intensities are formed anew only in a profile matching.
+  // Free intensities are formed anew only in a profile matching. [bound: width-floor]
   std::string where = s.Profile_Matching
                           ? " (no width is clamped: a kink of the sum, such as free intensities formed anew, turns every step back)"
                           : " (no width is clamped: a kink of the sum turns every step back)";

@@ -12,6 +12,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
 #include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
 #include "refine/pcr/parameter_slots.h"
@@ -64,6 +65,7 @@ void Say_Null_Direction(const Cycle_Model& m, int c, const Null_Direction& d) {
 
 // The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
 std::string Pass_Failure(int c) {
+  if (c == 0) return " => The run stops: the calculation of the patterns failed (see above)";
   return fortio::Format("(A,I4,A)", " => The refinement stops at cycle", c, ": the calculation of the patterns failed (see above)");
 }
 
@@ -110,6 +112,7 @@ bool Calc_Integrated_Pattern_Cycle(Cycle_Pattern& p, int npar, Normal_Equations*
 
 Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Cycle_Outcome out;
+  Cycle_Of_Pass() = 0;
   const int npar = std::max(m.npar, 0);
   // Nothing of an earlier run's single-crystal agreement rescales this run's variances.
   Reset_Sc_Chi2_Intens();
@@ -148,6 +151,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   // on a failure that ends the cycles (reported here).
   auto profile_pass = [&](int c) {
     ne.Clear(npar);
+    // A calculation has no cycles to name.
+    const int cycle = Calculation_Only(m, npar) || Cycles_End_After_First_Pass(*m.Patterns) ? 0 : c;
+    Cycle_Of_Pass() = cycle;
     if (m.Cry == 0) Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
     out.Clamped_Widths = 0;
     out.Widthless = 0;
@@ -166,7 +172,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       part_end(p);
       if (p.Table.Status != 0) {
         Report_Contribution_Failure(p.Table, p.Number, p.Uni == 1 ? p.Tof.Wdt : p.Uni == 2 ? p.Energy.Wdt : p.Pat.Wdt,
-                                    p.Windows.MaxOVERL, m.Listing_Unit, c);
+                                    p.Windows.MaxOVERL, m.Listing_Unit, cycle);
         return false;
       }
       if (Peak_Shapes().Error) {
@@ -195,7 +201,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     for (const std::string& h : m.Headings) Write_Screen_Line(h);
     if (m.Prepare) m.Prepare(c);
     if (c == 1 && m.Refined_Values) out.Start_Values = m.Refined_Values();
-    if (!profile_pass(c)) return Stopped(out, Pass_Failure(c));
+    if (!profile_pass(c)) return Stopped(out, Pass_Failure(Cycle_Of_Pass()));
     if (Cycles_End_After_First_Pass(*m.Patterns)) break;
     // The lists were built anew after the last cycle (a claim found them changed): the step that
     // cycle applied was computed on the old ones, and the sums of the cycles before are of another
@@ -232,7 +238,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     }
     if (step_rose || (step_control && sc.have_applied && floored())) {
       const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose, floored);
-      if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(c));
+      if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(Cycle_Of_Pass()));
       if (v == Step_Verdict::Scale_Floored)
         return Stopped(out, fortio::Format("(A,I4,A,I4,A,A,A,I0,A)", " => The refinement stops at cycle", c, ": the step of cycle",
                                            c - 1, " took ", Scales_At_Their_Floor(m),
@@ -570,6 +576,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       }
     }
   }
+  // The passes after the cycles belong to none.
+  Cycle_Of_Pass() = 0;
   if (negative_width) {
     Write_Screen_Line("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
     Write_Screen_Line("Check the FWHM in the list of reflections given in the OUT file ...");

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -42,6 +43,7 @@
 #include "refine/rigid/rigid_groups.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/run_files.h"
 #include "refine/model/integrated_phase_parameters.h"
 #include "refine/reflections/integrated_intensities.h"
@@ -66,6 +68,35 @@ Cycle_Summary& Last_Cycle_Summary() {
 }
 
 namespace {
+
+// The lines a safeguard shows in a cycle's report: they are shown again by a shorter step
+// of the same shifts only where they differ.
+bool Is_Warning_Line(std::string_view line) {
+  return line.find("arning") != std::string_view::npos || line.find("ARNING") != std::string_view::npos;
+}
+
+// Passes every line on to the sink it wraps and keeps the warnings among them.
+class Warning_Keeping_Sink : public Message_Sink {
+ public:
+  explicit Warning_Keeping_Sink(Message_Sink& inner) : inner_(inner) {}
+  std::set<std::string> Warnings;
+  void Screen_Line(std::string_view text) override {
+    if (Is_Warning_Line(text)) Warnings.emplace(text);
+    inner_.Screen_Line(text);
+  }
+  std::string Input_Line() override { return inner_.Input_Line(); }
+  void Stop_Warning_Box(std::string_view text, bool stop) override { inner_.Stop_Warning_Box(text, stop); }
+  bool Declines_Stop() const override { return inner_.Declines_Stop(); }
+  void Fatal_Line(std::string_view text) override { inner_.Fatal_Line(text); }
+  void Error_Box(std::string_view text, std::string_view title) override { inner_.Error_Box(text, title); }
+  std::string Values_Line(std::string_view text, int ival, float rval, int mode) override {
+    return inner_.Values_Line(text, ival, rval, mode);
+  }
+
+ private:
+  Message_Sink& inner_;
+};
+
 
 // The atoms of rigid bodies have their positions once a pass has built them (the control
 // file holds none): their sites are those positions' for the report and the files of the
@@ -653,9 +684,39 @@ class Report_Hooks {
 
 namespace {
 
+// The March-Dollase values whose texture factor passes what the single-precision sums of a
+// cycle hold: a G1 (or the r of a multi-axial direction) g gives a reflection along its
+// direction g^-3 times the mean intensity, and a derivative of 3 g^-4. As "NAME of VALUE (the
+// texture factor reaches F)", joined; empty where none does.
+std::string Overflowing_Textures(const std::vector<std::string>& names) {
+  Pcr_Model& md = Pcr_Model_State();
+  auto& pp = md.Phase_Pattern_Parameters;
+  std::string t;
+  auto add = [&](int phase, int s, int q, const std::string& what) {
+    const float g = pp.V(phase, s, q);
+    if (!(g > 0.0f) || !(1.0f / (g * g * g) > 1.0e9f)) return;
+    const int k = std::abs(pp.N(phase, s, q));
+    const std::string name = k >= 1 && static_cast<std::size_t>(k) <= names.size()
+                                 ? ftext::Trimmed_Both(names[static_cast<std::size_t>(k - 1)])
+                                 : what + " of phase " + std::to_string(phase) + " in pattern " + std::to_string(q);
+    t += (t.empty() ? "" : ", ") + name + " of " + ftext::Trimmed_Both(fortio::Format("(ES9.2)", g)) + " (the texture factor of a reflection along its direction " +
+         ftext::Trimmed_Both(fortio::Format("(ES10.2)", 1.0f / (g * g * g))) + " times the mean)";
+  };
+  for (int phase = 1; phase <= std::clamp(md.Head.Nph, 0, lim::NPHT); ++phase)
+    for (int q = 1; q <= std::clamp(md.Head.NPATT, 0, lim::NPATT) && q <= pp.patterns; ++q) {
+      const int nor = md.Head.Pat[static_cast<std::size_t>(q - 1)].Nor;
+      if (nor == 1) add(phase, phase_slot::Pref1, q, "Pref1");
+      if (nor == 2 || nor == 3)
+        for (int i = 1; i <= std::clamp(Profile_Of(phase).Pp[static_cast<std::size_t>(q - 1)].naxes, 0, 5); ++i)
+          add(phase, phase_slot::Multi_Axial_Base + 2 * i, q, "MD-r of axis " + std::to_string(i));
+    }
+  return t;
+}
+
 // A cycle whose Chi2 or shifts are not finite numbers (the model has run off to NaN or an
 // overflow) ends the run before its shifts reach the model: the listing keeps the cycles
-// before it, and no file is written from a model that holds no numbers.
+// before it, and no file is written from a model that holds no numbers. A texture whose
+// factor overflows the sums is named as the cause.
 void Stop_On_Non_Finite_Cycle(int cycle, const Normal_Equations& ne, const std::vector<std::string>& names) {
   std::string what;
   if (!std::isfinite(Pcr_Model_State().Head.Chi2_Current)) {
@@ -668,6 +729,12 @@ void Stop_On_Non_Finite_Cycle(int cycle, const Normal_Equations& ne, const std::
     }
   }
   if (what.empty()) return;
+  const std::string texture = Overflowing_Textures(names);
+  if (!texture.empty() && std::isfinite(Pcr_Model_State().Head.Chi2_Current))
+    what = "its shifts are not finite numbers: the sums of its normal equations overflow with " + texture +
+           "; start it nearer 1, or fix it for the first cycles";
+  else if (!texture.empty())
+    what += ": the sums overflow with " + texture + "; start it nearer 1, or fix it for the first cycles";
   const std::string line = " => The refinement stops at cycle " + std::to_string(cycle) + ": " + what +
                            (cycle > 1 ? "; the listing holds the cycles before it" : std::string());
   Show_Stop_Warning_Box(line, true);
@@ -904,8 +971,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // the values kept after retries.
   std::vector<float> values_before, values_whole;
   Results_Block results;
-  m.Write_Cycle_Results = [&run, &cv, &moved, &m, &values_whole, &results, extracted, npar](int cycle, int end_code,
-                                                                                             const Normal_Equations& ne) {
+  // The warnings shown with the shifts of a cycle: its report's, and those of shorter steps of
+  // the same shifts, each shown once.
+  std::pair<int, std::set<std::string>> shown_warnings{-1, {}};
+  m.Write_Cycle_Results = [&run, &cv, &moved, &m, &values_whole, &results, &shown_warnings, extracted,
+                           npar](int cycle, int end_code, const Normal_Equations& ne) {
     Stop_On_Non_Finite_Cycle(cycle, ne, m.NAMPAR);
     moved = true;
     if (Cycle_Report_Switches(cycle, end_code).Final) results.Begin();
@@ -919,7 +989,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Filter_Background = !closing;
     cv.Free_Intensities_Changed = 0;
     Refresh_Rigid_Body_Sites();
+    Warning_Keeping_Sink keep(Current_Message_Sink());
+    Message_Sink* was = Set_Message_Sink(&keep);
     Write_Cycle_Results(cycle, end_code, Reported_Solution(ne, m.Null_Directions), cv.Pass);
+    Set_Message_Sink(was);
+    shown_warnings = {cycle, std::move(keep.Warnings)};
     values_whole = Refined_Values(npar);
     cv.Keep_Free_Intensities = false;
     cv.Filter_Background = false;
@@ -997,7 +1071,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     List_Kept_Values(m.Listing_Unit, cycle, factor, m.NAMPAR, values_before, values_whole,
                      factor > 0.0f ? Refined_Values(npar) : values_before);
   };
-  m.Apply_Shifts = [&cv, &m](int cycle, const Normal_Equations& ne) {
+  m.Apply_Shifts = [&cv, &m, &shown_warnings](int cycle, const Normal_Equations& ne) {
     Run_Header& head = Pcr_Model_State().Head;
     const int sho = head.Sho, ncy = head.NCY;
     head.Sho = 1;
@@ -1015,8 +1089,9 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     Set_Message_Sink(was);
     head.Sho = sho;
     head.NCY = ncy;
+    if (shown_warnings.first != cycle) shown_warnings = {cycle, {}};
     for (const std::string& line : quiet.lines) {
-      if (line.find("arning") == std::string::npos && line.find("ARNING") == std::string::npos) continue;
+      if (!Is_Warning_Line(line) || !shown_warnings.second.insert(line).second) continue;
       if (unit == units::STDOUT_UNIT)
         Current_Message_Sink().Screen_Line(line);
       else

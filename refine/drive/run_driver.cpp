@@ -137,9 +137,18 @@ void Write_Date_Line(std::string_view head) {
   Write_Screen_Line(ftext::Fixed(line, 80));
 }
 
+// Set from the start of a run until its control file is read: a stop in between leaves it set.
+bool& Control_File_Stage() {
+  static bool stage = false;
+  return stage;
+}
+
 }  // namespace
 
+bool Run_Stopped_On_Control_File() { return Control_File_Stage(); }
+
 void Run_Refinement(const Run_Request& request) {
+  Control_File_Stage() = true;
   // The request is the whole of what the run is told: the reader, the set-up and the
   // end-of-run output read it from the run context, the end-of-run state and the
   // temperature file, each set here in full.
@@ -219,6 +228,7 @@ void Run_Refinement(const Run_Request& request) {
   Stop_On_Open_Error();
   // The heading names the control file: the reader's lines name its lines.
   if (gemlat::FindFMT_Error_Code != 0) Stop_On_Control_Error(" Error reading the PCR file: " + Run_File_Code() + ".pcr");
+  Control_File_Stage() = false;
   const Run_Header& h = Pcr_Model_State().Head;
   if (h.NPATT >= 2) Open_Run_File(1000, 0, 0);
 

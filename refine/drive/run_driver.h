@@ -41,6 +41,11 @@ struct Run_Request {
 
 void Run_Refinement(const Run_Request& request);
 
+// Whether the last run that a stop ended stopped before its data were read, on its control
+// file: the file that cannot be opened or read, the code's lock held by another run, the
+// listing that cannot be opened. Every run of the same code would stop there again.
+bool Run_Stopped_On_Control_File();
+
 // What a run that a stop ended leaves behind, cleared for a front end that goes on after it
 // (the windowed program, whose stop of a run ends the run only): the run's lock released,
 // every file it had open closed (one it was writing to replace another abandoned, the old

@@ -15,6 +15,7 @@
 #include "refine/pcr/pcr_model.h"
 #include "refine/lsq/pattern_statistics.h"
 #include "refine/run/pattern_temperature.h"
+#include "refine/drive/run_cycles.h"
 #include "refine/drive/run_driver.h"
 
 namespace rivano {
@@ -120,8 +121,8 @@ bool Series_Files(const Sequential_Settings& s, int lo, int hi, std::map<int, st
   namespace fs = std::filesystem;
   const fs::path t(s.Data_Template);
   const fs::path folder = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  // A template that ends in a folder separator ("scans/") numbers the files of that folder.
   const std::string base = t.filename().string(), ext = s.Data_Extension;
-  if (base.empty()) return false;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return false;
@@ -272,7 +273,7 @@ std::function<bool()>& Series_Stop_Asked() {
 }
 
 int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, const std::function<void(std::string_view)>& screen,
-                          const Sequential_Run_Guard& guard, int* stopped) {
+                          const Sequential_Run_Guard& guard, Sequential_Outcome* outcome) {
   const std::string& code = s.Control_Code;
   const int step = s.Last < s.First ? -1 : 1;
   const int unit_before = Message_Unit;
@@ -286,7 +287,7 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
   // The set-up of every run takes each pattern's temperature from the "-temp" file.
   request.Temperature_File = Temperature_File_Settings{s.Temperature_File_Given, s.Temperature_File};
   int processed = 0;
-  if (stopped != nullptr) *stopped = 0;
+  Sequential_Outcome out;
   for (int n = s.First;; n += step) {
     // Before each number but the first: the user may have asked to leave.
     if (n != s.First && Series_Stop_Asked() && Series_Stop_Asked()()) {
@@ -303,6 +304,7 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
       request.Data_Name = data;
       request.Sequential_Run_Counter = Sequential_File_Number();
       Message_Unit = kLogUnit;
+      Last_Cycle_Summary() = Cycle_Summary{};
       const bool ended = guard ? guard([&] { Run_Refinement(request); }) : (Run_Refinement(request), true);
       if (!ended) {
         // The stop closed every file of the run, the log with them: it goes on after the
@@ -312,9 +314,26 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
         o.position = "append";
         units::Open(kLogUnit, code + ".log", o);
         Message_Unit = kLogUnit;
-        if (stopped != nullptr) ++*stopped;
+      }
+      // Cycles that ended without their results (a singular matrix) wrote none of the run's
+      // files: what stands under the code's name is the run's before.
+      if (!ended || Last_Cycle_Summary().Abnormal_End != 0) {
         osys::Delete_File(code + ".out");
         osys::Delete_File(code + ".sum");
+        if (!ended && Run_Stopped_On_Control_File()) {
+          out.Control_File_Stop = true;
+          Sequential_Refusal_Line(" => The series stops: the run of its control file " + code +
+                                      ".pcr stopped before the data file " + data + s.Data_Extension +
+                                      " was read, on an error given in " + code + ".log; " +
+                                      (n == s.Last ? "number " + std::to_string(n) + " is"
+                                                   : "numbers " + std::to_string(n) + " to " + std::to_string(s.Last) +
+                                                         " are") +
+                                      " not run",
+                                  screen);
+          units::Write_Record(kLogUnit, std::string(80, '-'));
+          break;
+        }
+        ++out.Failed;
         Sequential_Refusal_Line(" => The run of the data file " + data + s.Data_Extension + " (number " + std::to_string(n) +
                                     " of the series) stopped on an error, given in " + code +
                                     ".log: it is passed over",
@@ -341,8 +360,13 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
       std::vector<std::string> pattern_data;
       for (int j = 1; j <= std::clamp(h.NPATT, 1, lim::NPATT); ++j)
         pattern_data.emplace_back(ftext::Trim(h.Files[static_cast<std::size_t>(j - 1)].Data_Name));
-      for (const auto& [from, to] : Sequential_Copies(s, data, std::clamp(h.Nph, 0, NPHT), multi, pattern_data))
-        if (osys::File_Exists(from)) osys::Copy_File(from, to);
+      for (const auto& [from, to] : Sequential_Copies(s, data, std::clamp(h.Nph, 0, NPHT), multi, pattern_data)) {
+        if (!osys::File_Exists(from) || osys::Copy_File(from, to)) continue;
+        ++out.Copies_Failed;
+        Sequential_Refusal_Line(" => The file " + from + " of the run of " + data + s.Data_Extension +
+                                    " cannot be kept as " + to + ": " + osys::Last_Error(),
+                                screen);
+      }
       units::Write_Record(kLogUnit, std::string(80, '-'));
     } else {
       Sequential_Refusal_Line(" => The data file " + data + s.Data_Extension + " does not exist: number " +
@@ -351,6 +375,7 @@ int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi, c
     }
     if (n == s.Last) break;
   }
+  if (outcome != nullptr) *outcome = out;
   Message_Unit = unit_before;
   // What the series gave its runs is not left behind it.
   End_Of_Run().Sequential_Calc_Output = false;

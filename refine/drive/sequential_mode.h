@@ -90,17 +90,28 @@ using Sequential_Run_Guard = std::function<bool(const std::function<void()>& run
 // program's user asked to leave the program). None is set by default.
 std::function<bool()>& Series_Stop_Asked();
 
+// What became of the runs of a series besides those that were processed.
+struct Sequential_Outcome {
+  int Failed = 0;          // runs of data files that a stop ended or whose cycles ended without results
+  int Copies_Failed = 0;   // result files that could not be kept under a data file's name
+  bool Control_File_Stop = false;   // the series ended on a stop in reading its control file
+};
+
 // The runs of the series with the numbering found: every run's messages go to the log, a
 // missing data file is named on the screen, in the log and on standard error and passed
 // over, and after each run the summary line goes to the screen (screen: one line as it
 // stands), the run's listing and summary are deleted and the chosen result files are copied
-// under the data file's name. With a guard, a run that a stop ends (a data file that cannot
-// be read) is named likewise and passed over, nothing copied under its name, and the series
-// goes on with the next number from the control file as the last complete run left it;
-// stopped, when given, receives the number of such runs. Without one a stop ends the series.
-// Returns the runs made (Sequential_File_Number counts on from the series' start count).
+// under the data file's name (a copy that cannot be made is named likewise). A run whose
+// cycles end without results (a singular matrix) is named likewise and passed over: nothing
+// is copied under its name, it has no block in <code>.seq and the next run starts from the
+// control file the last complete run left. With a guard, a run that a stop ends (a data file
+// that cannot be read) is passed over in the same way, and one that stops on its control file
+// (Run_Stopped_On_Control_File) ends the series there, since every later run would stop on it
+// again. Without a guard a stop ends the series. Returns the runs processed
+// (Sequential_File_Number counts them on from the series' start count); outcome, when given,
+// receives the rest.
 int Run_Sequential_Series(const Sequential_Settings& s, int width, bool multi_pattern,
                           const std::function<void(std::string_view)>& screen,
-                          const Sequential_Run_Guard& guard = {}, int* stopped = nullptr);
+                          const Sequential_Run_Guard& guard = {}, Sequential_Outcome* outcome = nullptr);
 
 }  // namespace rivano

@@ -129,7 +129,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     // [bound: cif-occupancy]
     if (std::abs(occ - 1.0f) <= 0.001f) occ = 1.0f;
     const int c5 = ap.N(i, atom_slot::Occ);
-    const float socc = c5 != 0 ? Cif_Svalx(c5) / f : 0.0f;
+    const float socc = c5 != 0 ? Cif_Item_Sigma(c5, ap.C(i, atom_slot::Occ)) / f : 0.0f;
     const std::string symbol = Cif_Type_Symbol(a, true);
     std::string row = " " + ftext::Trimmed_Both(a.Label) + " " + ftext::Trimmed_Both(symbol);
     for (const std::string& x : Cif_Coordinate_Texts(k, i)) row += " " + ftext::Trimmed_Both(x);
@@ -174,7 +174,7 @@ std::vector<std::string> Magnetic_Cif_Lines(int k, int n) {
     if (ph.Jbt == 10) {
       for (int s = atom_slot::Moment; s <= atom_slot::Moment + 2; ++s) {
         const int code = ap.N(i, s);
-        row += " " + ftext::Trimmed_Both(Cif_Value_Text(ap.V(i, s), code != 0 ? Cif_Svalx(code) : 0.0f));
+        row += " " + ftext::Trimmed_Both(Cif_Value_Text(ap.V(i, s), code != 0 ? Cif_Item_Sigma(code, ap.C(i, s)) : 0.0f));
       }
     } else if (m <= Max_Magnetisation_Atoms) {
       const Magnetisation_Entry& e = Magnetisation_Store(k, m);

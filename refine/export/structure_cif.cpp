@@ -51,7 +51,6 @@ std::string Pad(std::string s, std::size_t n) {
 Phase_Record& Phase(int p) { return Pcr_Model_State().Phases[static_cast<std::size_t>(p - 1)]; }
 
 std::string Vs(float v, float s) { return Cif_Value_Text(v, s); }
-float Svalx(int c) { return Cif_Svalx(c); }
 
 struct Cif_Out {
   std::vector<std::string> l;
@@ -599,7 +598,8 @@ void Atom_Sites(Cif_Out& o, const Phase_Context& c) {
       if (a.N_t != 5) aniso.push_back({ftext::Trimmed(a.Label), symbol, d.Uij, d.Sij});
     }
     const std::string adp = d.Adp;
-    row += " " + Cif_Occupancy_Text(ap.V(i, atom_slot::Occ), c5 != 0 ? Svalx(c5) : 0.0f, mult, multip);
+    row += " " + Cif_Occupancy_Text(ap.V(i, atom_slot::Occ), c5 != 0 ? Cif_Item_Sigma(c5, ap.C(i, atom_slot::Occ)) : 0.0f,
+                                    mult, multip);
     const std::vector<std::string> parts = Cif_Row_Lines(row + " " + adp + " " + symbol);
     for (const std::string& part : parts) o(part);
   }

@@ -284,14 +284,20 @@ bool Run_Sequential_Mode(std::string_view line) {
   // Exit, or the close box of the main window, chosen while the series runs ends it after the
   // run in progress (the program then leaves as asked).
   rivano::Series_Stop_Asked() = [] { return Leave_Asked(); };
-  const int made = rivano::Run_Sequential_Series(s, width, st.Multi_Pattern_File, Screen);
+  rivano::Sequential_Outcome outcome;
+  const int made = rivano::Run_Sequential_Series(s, width, st.Multi_Pattern_File, Screen, {}, &outcome);
   rivano::Series_Stop_Asked() = nullptr;
   rivano::Message_Unit = units::STDOUT_UNIT;
   if (made == 0) {
     Screen(" WARNING!: No file processed! Check the input code for data files! ");
   } else {
     rivano::Write_Screen_Values(" Number of processed files: ", made, 0, 1);
-    Screen(" => Normal end...Details in " + s.Control_Code + ".log file");
+    // A run that ended without its results, or a result not kept, is no normal end.
+    if (outcome.Failed > 0) rivano::Write_Screen_Values(" Number of files whose run stopped on an error: ", outcome.Failed, 0, 1);
+    if (outcome.Copies_Failed > 0)
+      rivano::Write_Screen_Values(" Number of result files that could not be kept: ", outcome.Copies_Failed, 0, 1);
+    Screen((outcome.Failed > 0 || outcome.Copies_Failed > 0 ? " => Abnormal end...Details in " : " => Normal end...Details in ") +
+           s.Control_Code + ".log file");
   }
   return true;
 }

@@ -167,6 +167,7 @@ void Write_Cycle_Results(int cycle, int state, const Normal_Equations& solution,
   const int nph = std::clamp(h.Nph, 0, lim::NPHT);
 
   if (sw.Listing) units::Write(7, "(' ',120('+'),/,/,A,I4)", " => CYCLE No.: ", cycle);
+  // [bound: converged-shifts]
   if (state == 123) {
     Write_Screen_Line(" ");
     Write_Screen_Values(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle);

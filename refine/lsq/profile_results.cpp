@@ -302,24 +302,25 @@ void Write_Profile_Results(Cycle_Shift_Pass& pass, int q, int phase, bool listin
     d.Directions.assign(Z(n), {});
     for (int i = 1; i <= n; ++i) {
       const int sr = phase_slot::Multi_Axial_Base + 2 * i, sf = sr + 1;
-      // [bound: md-axis-r md-axis-fraction] r out of 0..3, or a fraction out of 0..1, is taken
-      // to the bound it crossed, where the cycles hold it while the step would take it across
-      // again; the report and the sum of the fractions take the values the run goes on with.
-      auto to_bound = [&](int s, float ceiling, const char* what) {
+      // [bound: md-axis-r md-axis-fraction] r out of 0.1..3, or a fraction out of 0..1, is
+      // taken to the bound it crossed, where the cycles hold it while the step would take it
+      // across again; the report and the sum of the fractions take the values the run goes on
+      // with.
+      auto to_bound = [&](int s, float floor, float ceiling, const char* what) {
         float& v = pp.V(phase, s, q);
-        const bool up = v > ceiling;
-        if (!Keep_Within_Bound(v, {0.0f, false}) && !Keep_Within_Bound(v, {ceiling, true})) return;
+        if (!Keep_Within_Bound(v, {floor, false}) && !Keep_Within_Bound(v, {ceiling, true})) return;
         Keep_Safeguarded_Value(pp.N(phase, s, q), v);
         Halve(pp.C(phase, s, q));
         // [bound: md-axis-r md-axis-fraction]
-        const std::string text = std::string(" WARNING, ") + what + " diverging, fixed to " + (up ? std::to_string(static_cast<int>(ceiling)) : "0") +
+        const std::string text = std::string(" WARNING, ") + what + " diverging, fixed to " +
+                                 (v == floor ? std::string(floor > 0.0f ? "0.1" : "0") : std::to_string(static_cast<int>(ceiling))) +
                                  ": Multiplier divided by 2";
         Write_Screen_Line(text);
         units::Write_Record(7, text);
       };
-      to_bound(sr, Multi_Axial_R_Ceiling, "March-Dollase parameter");
+      to_bound(sr, Multi_Axial_R_Floor, Multi_Axial_R_Ceiling, "March-Dollase parameter");
       // The last fraction is 1 less the others: no bound of its own.
-      if (i < n) to_bound(sf, 1.0f, "Multi-axial MD fraction parameter");
+      if (i < n) to_bound(sf, 0.0f, 1.0f, "Multi-axial MD fraction parameter");
       d.Directions[Z(i - 1)] = {pp.V(phase, sr, q), dev[Z(sr)], pp.V(phase, sf, q), dev[Z(sf)]};
     }
     if (n > 0) {

@@ -28,6 +28,15 @@ namespace {
 Refinable_Parameters_Type& Par() { return Dims().Arrays.Refinable_Parameters; }
 Pcr_Model& Model() { return Pcr_Model_State(); }
 
+// Per parameter number: the multiplier of the recorded value, with the deviation recorded.
+struct Recorded_Deviation {
+  float Multiplier = 0.0f, Deviation = 0.0f;
+};
+std::vector<Recorded_Deviation>& Recorded_Deviations() {
+  static std::vector<Recorded_Deviation> r;
+  return r;
+}
+
 void Listing_Lines(std::initializer_list<const char*> lines, bool blank_first) {
   if (blank_first) units::Write_Record(7, "");
   for (const char* l : lines) units::Write_Record(7, l);
@@ -90,6 +99,14 @@ void Safeguard_Warning(std::initializer_list<const char*> screen, const char* li
   units::Write_Record(7, listing);
 }
 
+float Recorded_Multiplier(int k) {
+  const std::vector<Recorded_Deviation>& r = Recorded_Deviations();
+  auto& par = Par();
+  if (k <= 0 || static_cast<std::size_t>(k) >= r.size() || !par.SVALX.Allocated() || k >= par.SVALX.Extent(0)) return 0.0f;
+  const Recorded_Deviation& d = r[static_cast<std::size_t>(k)];
+  return d.Multiplier > 0.0f && d.Deviation == par.SVALX(k) ? d.Multiplier : 0.0f;
+}
+
 void Begin_Cycle_Shifts(Cycle_Shift_Pass& pass, const Normal_Equations& solution) {
   const Run_Header& h = Model().Head;
   pass.Solution = &solution;
@@ -128,6 +145,9 @@ void Record_Shifted_Value(Cycle_Shift_Pass& pass, float value, float m, int k, f
   if (par.VALX.Allocated() && k <= par.VALX.Extent(0) - 1) {
     par.VALX(k) = value;
     par.SVALX(k) = deviation;
+    std::vector<Recorded_Deviation>& r = Recorded_Deviations();
+    if (r.size() <= kk) r.resize(kk + 1);
+    r[kk] = {m, deviation};
   }
   pass.Recorded_Shift[kk] = shift;
   pass.Param_Recorded[kk] = 1;
@@ -169,33 +189,48 @@ void Shift_Pattern_Globals(Cycle_Shift_Pass& pass, int q, Slot_Shifts<300>& out)
     in.Weight[1] = pg.V(global_slot::Ratio, q);
 
   if (in.MORE == 1 || in.MORE == 3) {
-    // [bound: microabsorption] A term carried out of its range is taken to its bound (P0 to
-    // 1 from above, any of the three to 0 from below), where the cycles hold it while the
-    // step would take it across again.
-    auto to_bound = [&](int s) {
-      const Slot_Bounds b = Global_Slot_Bounds(q, s);
-      bool moved = false;
-      for (int i = 0; i < b.Count; ++i) moved |= Keep_Within_Bound(pg.V(s, q), b.Bound[i]);
-      if (!moved) return false;
+    // [bound: microabsorption microabsorption-factor] A term carried out of its range is taken
+    // to its bound, where the cycles hold it while the step would take it across again: below
+    // 0 to 0, and where the factor SR = 1 - P0 - Cp u(1-u) would fall below its floor at some
+    // angle, the term whose step took it there to the value that leaves SR at the floor (P0,
+    // then Cp, then Tau: Microabsorption_Bounds).
+    const int m0 = global_slot::Microabsorption;
+    auto to_bound = [&](int s, const Value_Range_Bound& b) {
+      if (!Keep_Within_Bound(pg.V(s, q), b)) return false;
       Keep_Safeguarded_Value(pg.N(s, q), pg.V(s, q));
       Halve(pg.C(s, q));
       return true;
     };
-    if (pg.V(global_slot::Microabsorption, q) > 1.0f && to_bound(global_slot::Microabsorption)) {
-      Write_Screen_Line(" Warning! Microabsorption parameter P0 > 1, fixed to 1 !");
-      Listing_Lines({" ----> Warning! Microabsorption parameter P0 >1 !",
-                     "       Program is fixing P0 to 1 (s.d. unreliable)"}, true);
-    }
+    // [bound: microabsorption-factor] The terms whose step lowered SR (P0 and Cp that rose, Tau
+    // that fell), P0 first as the term that lowers it at every angle.
+    auto lowered = [&](int s) {
+      static constexpr const char* kNames[3] = {"P0", "Cp", "Tau"};
+      const float step = out.Shift[static_cast<std::size_t>(s)];
+      const bool tau = s == m0 + 2;
+      if (!(tau ? step < 0.0f : step > 0.0f)) return;
+      const Slot_Bounds b = Microabsorption_Bounds(s - m0, pg.V(m0, q), pg.V(m0 + 1, q), pg.V(m0 + 2, q));
+      const Value_Range_Bound& bound = b.Bound[tau ? 0 : b.Count - 1];
+      if (bound.Upper == tau || !to_bound(s, bound)) return;
+      const std::string name = kNames[s - m0], v = Noted_Value(pg.V(s, q));
+      const std::string where = ", where SR = 1 - P0 - Cp u(1-u) falls to 1.E-3 at its lowest";
+      Write_Screen_Line(" Warning! Microabsorption parameter " + name + " fixed to " + v + where + " !");
+      const std::string first = " ----> Warning! Microabsorption parameter " + name + (tau ? " < " : " > ") + v + " !";
+      const std::string second = "       Program is fixing " + name + " to " + v + where + " (s.d. unreliable)";
+      Listing_Lines({first.c_str(), second.c_str()}, true);
+    };
+    lowered(m0);
     // [bound: microabsorption]
     bool negative = false;
-    for (int s = global_slot::Microabsorption; s <= global_slot::Microabsorption + 2; ++s)
-      if (pg.V(s, q) < 0.0f) negative |= to_bound(s);
+    for (int s = m0; s <= m0 + 2; ++s)
+      negative |= to_bound(s, {0.0f, false});
     if (negative) {
       Write_Screen_Line(" Warning! Some microabsorption parameter < 0");
       Write_Screen_Line(" Program is fixing such parameters to 0! ");
       Listing_Lines({" ----> Warning! Some microabsorption parameter is negative!",
                      "    Program is fixing such parameters to 0 (s.d. unreliables)"}, true);
     }
+    lowered(m0 + 1);
+    lowered(m0 + 2);
   }
 
   // Transformation of a background read from a file: c and d far out are reset.

@@ -35,6 +35,13 @@ struct Cycle_Shift_Pass {
   std::vector<std::uint64_t> Atom_Slots_Moved;
 };
 
+// The multiplier of the value whose deviation SVALX(k) holds (the first value of parameter k
+// met with a positive multiplier when the deviation was recorded): the deviation of another
+// value of the parameter is SVALX(k) times its multiplier over this one. 0 when none was
+// recorded, or when SVALX(k) no longer holds the deviation recorded with it (a cell record, a
+// search, another run).
+float Recorded_Multiplier(int k);
+
 // Prepares the pass after the solution of a cycle: clears the recorded flags, the cycle's
 // box-limit state and the out-of-limit count.
 void Begin_Cycle_Shifts(Cycle_Shift_Pass& pass, const Normal_Equations& solution);

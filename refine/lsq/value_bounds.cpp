@@ -1,6 +1,7 @@
 #include "refine/lsq/value_bounds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "refine/dims/dims_state.h"
@@ -75,7 +76,7 @@ Slot_Bounds Profile_Slot_Bounds(int phase, int q, int s, bool limited) {
                              (lim::MPAR - phase_slot::Multi_Axial_Base - 1) / 2);
     const int i = (s - phase_slot::Multi_Axial_Base) / 2, r_slot = phase_slot::Multi_Axial_Base + 2 * i;
     if (i >= 1 && i <= n && s == r_slot) {
-      add(0.0f, false);
+      add(Multi_Axial_R_Floor, false);
       add(Multi_Axial_R_Ceiling, true);
     } else if (i >= 1 && i < n && s == r_slot + 1) {
       add(0.0f, false);
@@ -96,18 +97,39 @@ Slot_Bounds Profile_Slot_Bounds(int phase, int q, int s, bool limited) {
   return out;
 }
 
-Slot_Bounds Global_Slot_Bounds(int q, int s) {
+Slot_Bounds Microabsorption_Bounds(int which, float p0, float cp, float tau) {
   Slot_Bounds out;
-  if (q < 1 || q > lim::NPATT) return out;
-  const Pattern_Instrument& in = Pcr_Model_State().Head.Inst[static_cast<std::size_t>(q - 1)];
-  if (in.MORE != 1 && in.MORE != 3) return out;
-  if (s < global_slot::Microabsorption || s > global_slot::Microabsorption + 2) return out;
   out.Bound[out.Count++] = {0.0f, false};
-  if (s == global_slot::Microabsorption) out.Bound[out.Count++] = {1.0f, true};
+  const float limit = Microabsorption_Limit(which, p0, cp, tau);
+  if (which == 2) out.Bound[0].Bound = limit;
+  else if (std::isfinite(limit)) out.Bound[out.Count++] = {limit, true};
   return out;
 }
 
+Slot_Bounds Global_Slot_Bounds(int q, int s) {
+  if (q < 1 || q > lim::NPATT) return {};
+  const Pattern_Instrument& in = Pcr_Model_State().Head.Inst[static_cast<std::size_t>(q - 1)];
+  if (in.MORE != 1 && in.MORE != 3) return {};
+  if (s < global_slot::Microabsorption || s > global_slot::Microabsorption + 2) return {};
+  auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
+  return Microabsorption_Bounds(s - global_slot::Microabsorption, pg.V(global_slot::Microabsorption, q),
+                                pg.V(global_slot::Microabsorption + 1, q), pg.V(global_slot::Microabsorption + 2, q));
+}
+
 namespace {
+
+// The fraction of the multi-axial March-Dollase direction whose r is slot s of phase p in
+// pattern q (the last one's is 1 less the others); -1 for a slot that is no such r.
+float Multi_Axial_Fraction_Of(int phase, int q, int s) {
+  const Pcr_Model& md = Pcr_Model_State();
+  const int nor = md.Head.Pat[static_cast<std::size_t>(q - 1)].Nor;
+  if (nor != 2 && nor != 3) return -1.0f;
+  const int n = std::clamp(Profile_Of(phase).Pp[static_cast<std::size_t>(q - 1)].naxes, 0,
+                           (lim::MPAR - phase_slot::Multi_Axial_Base - 1) / 2);
+  const int i = (s - phase_slot::Multi_Axial_Base) / 2;
+  if (i < 1 || i > n || s != phase_slot::Multi_Axial_Base + 2 * i) return -1.0f;
+  return Pcr_Model_State().Phase_Pattern_Parameters.V(phase, s + 1, q);
+}
 
 // Adds parameter k (multiplier m) where its value v stands at one of the bounds b.
 void Add_At_Bounds(std::vector<Value_At_Bound>& out, const Slot_Bounds& b, int k, float m, float v) {
@@ -139,6 +161,10 @@ std::vector<Value_At_Bound> Values_At_Bounds(int npar) {
         const float m = pp.C(phase, s, q);
         if (k < 1 || k > npar || m == 0.0f) continue;
         Add_At_Bounds(out, Profile_Slot_Bounds(phase, q, s, h.Nre > 0), k, m, pp.V(phase, s, q));
+        // The r of a multi-axial direction acts through its fraction only: at a fraction of 0
+        // (a bound of it, or of the others for the last) no point depends on it, and it keeps
+        // its value while the fraction stays there.
+        if (Multi_Axial_Fraction_Of(phase, q, s) == 0.0f) out.push_back({k, 0, pp.V(phase, s, q)});
       }
     }
   }
@@ -149,6 +175,11 @@ std::vector<Value_At_Bound> Values_At_Bounds(int npar) {
       const float m = pg.C(s, q);
       if (k < 1 || k > npar || m == 0.0f) continue;
       Add_At_Bounds(out, Global_Slot_Bounds(q, s), k, m, pg.V(s, q));
+      // Tau acts through Cp only: with Cp at its floor 0 no point depends on it, and it keeps
+      // its value while Cp stays there.
+      if (s == global_slot::Microabsorption + 2 && pg.V(global_slot::Microabsorption + 1, q) == 0.0f &&
+          Global_Slot_Bounds(q, s).Count > 0)
+        out.push_back({k, 0, pg.V(s, q)});
     }
   }
   // A single vector given with a positive Nvk keeps its value (its own opposite).

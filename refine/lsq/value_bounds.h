@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "refine/pcr/pattern_parameters.h"
+
 namespace rivano {
 
 // A floor (Upper false) or a ceiling of a refined value.
@@ -46,11 +48,15 @@ struct Slot_Bounds {
 Slot_Bounds Profile_Slot_Bounds(int phase, int q, int s, bool limited);
 
 // The bounds of global slot s of pattern q: the microabsorption terms where the pattern uses
-// them (MORE 1 or 3), P0 within 0..1, Cp and Tau at least 0.
+// them (MORE 1 or 3), at the values the pattern has now (Microabsorption_Bounds).
 Slot_Bounds Global_Slot_Bounds(int q, int s);
 
-// The ranges of a multi-axial March-Dollase direction: its r within 0..3, its fraction
-// within 0..1.
+// The bounds of P0, Cp and Tau (which 0, 1, 2) with the other two at the values given: each
+// at least 0, and the limit that keeps the factor SR at its floor (Microabsorption_Limit).
+Slot_Bounds Microabsorption_Bounds(int which, float p0, float cp, float tau);
+
+// The ranges of a multi-axial March-Dollase direction: its r within 0.1..3, its fraction
+// within 0..1 (Multi_Axial_R_Floor).
 inline constexpr float Multi_Axial_R_Ceiling = 3.0f;
 
 // The floors of the isotropic extinction Ext1 (model 1) of a phase of integrated intensities,

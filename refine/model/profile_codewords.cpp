@@ -176,6 +176,7 @@ void Further_Parameters(int p, int n) {
     }
   } else if (std::abs(ph.Jbt) == 6) {
     const Phase_Modes& m = Modes_Of(p);
+    // [bound: read-mode-amplitude]
     if (m.Max_Given)
       L(fortio::Format("(A,2F8.4,A)", " => Amplitudes of symmetry modes limited to interval: (", -m.Max_Amplitude,
                        m.Max_Amplitude, " )"));

@@ -10,12 +10,14 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/lsq/refined_cell.h"
+#include "refine/lsq/shift_application.h"
 #include "refine/dims/dims_state.h"
 #include "refine/output/end_of_run_analysis.h"
 #include "refine/pcr/mode_blocks.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/refinement_codes.h"
 #include "refine/rigid/rigid_ort_file.h"
 #include "refine/model/atom_sites.h"
 
@@ -82,6 +84,21 @@ float Cif_Svalx(int c) {
   return par.SVALX(c);
 }
 
+float Cif_Item_Sigma(int k, float code) {
+  if (k <= 0) return 0.0f;
+  // The code cell holds the multiplier while the codes are decoded, the code word once the
+  // control file's save has encoded them again.
+  const float m = Codes_Decoded ? code : (code < 0.0f ? -1.0f : 1.0f) * (std::fabs(code) - 10.0f * static_cast<float>(k));
+  const float s = Cif_Svalx(k);
+  const float recorded = Recorded_Multiplier(k);
+  if (recorded > 0.0f) {
+    if (m == recorded) return std::fabs(s);
+    // The product of two floats is exact in double: the same multiplier gives SVALX back.
+    return static_cast<float>(std::fabs(static_cast<double>(s) * m / recorded));
+  }
+  return m == 1.0f ? s : std::fabs(s * m);
+}
+
 namespace {
 
 // The refinement code of cell parameter j (0 for a) of phase p in pattern n: 0 when the
@@ -138,7 +155,7 @@ std::array<std::string, 3> Cif_Coordinate_Texts(int p, int i) {
   for (int j = atom_slot::X; j <= atom_slot::Z; ++j) {
     const float v = ap.V(i, j);
     const int code = ap.N(i, j);
-    float s = code != 0 ? Cif_Svalx(code) : 0.0f;
+    float s = code != 0 ? Cif_Item_Sigma(code, ap.C(i, j)) : 0.0f;
     if (modes) {
       double sum = 0.0;
       for (const Mode_Vector& mv : Modes_Of(p).Vectors) {
@@ -193,27 +210,32 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int
     d.U = gemlat::Calc_Ueq_From_U(cell, d.Uij);
     return d;
   }
+  // The atom's own Biso, and its own deviation: atoms that share a code move by their
+  // multipliers, each from its own value.
+  const int cb = ap.N(i, atom_slot::Biso);
+  const float biso = ap.V(i, atom_slot::Biso);
+  const float sb = cb != 0 ? Cif_Item_Sigma(cb, ap.C(i, atom_slot::Biso)) : 0.0f;
   if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
     d.Adp = "Uiso";
-    const int cb = ap.N(i, atom_slot::Biso);
-    d.U = static_cast<float>((cb != 0 ? Cif_Valx(cb) : ap.V(i, atom_slot::Biso)) / Eight_Pi2);
-    d.Sigma = cb != 0 ? static_cast<float>(Cif_Svalx(cb) / Eight_Pi2) : 0.0f;
+    d.U = static_cast<float>(biso / Eight_Pi2);
+    d.Sigma = static_cast<float>(sb / Eight_Pi2);
   } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
     d.Adp = "Uani";
     gemlat::Tensor6 beta{}, sbeta{};
     for (int j = 0; j < 6; ++j) {
       beta[static_cast<std::size_t>(j)] = ap.V(i, atom_slot::Beta + j);
       const int cj = ap.N(i, atom_slot::Beta + j);
-      sbeta[static_cast<std::size_t>(j)] = cj != 0 ? Cif_Svalx(cj) : 0.0f;
+      sbeta[static_cast<std::size_t>(j)] = cj != 0 ? Cif_Item_Sigma(cj, ap.C(i, atom_slot::Beta + j)) : 0.0f;
     }
+    // The equivalent isotropic U of the betas (on orthogonal axes the mean of the diagonal),
+    // its deviation from the diagonal deviations the same way.
+    const gemlat::Tensor6 ub = gemlat::Convert_Beta_To_U(sbeta, cell);
+    const float sigma_betas = gemlat::Calc_Ueq_From_U(cell, {std::abs(ub[0]), std::abs(ub[1]), std::abs(ub[2]), 0.0f, 0.0f, 0.0f});
     // The isotropic term of the model on top of the betas (none added for a Biso of 0, so
     // that such a tensor is the betas' to the bit).
-    const int cb = ap.N(i, atom_slot::Biso);
-    const float biso = cb != 0 ? Cif_Valx(cb) : ap.V(i, atom_slot::Biso);
     if (biso != 0.0f || cb != 0) {
       const gemlat::Tensor6 iso = gemlat::Convert_Biso_To_Beta(biso, cell);
       const gemlat::Tensor6 unit = gemlat::Convert_Biso_To_Beta(1.0f, cell);
-      const float sb = cb != 0 ? Cif_Svalx(cb) : 0.0f;
       for (std::size_t k = 0; k < 6; ++k) {
         beta[k] += iso[k];
         sbeta[k] = std::sqrt(sbeta[k] * sbeta[k] + (sb * unit[k]) * (sb * unit[k]));
@@ -221,10 +243,12 @@ Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int
     }
     d.Uij = gemlat::Convert_Beta_To_U(beta, cell);
     d.Sij = gemlat::Convert_Beta_To_U(sbeta, cell);
-    // The equivalent isotropic U of the metric (on orthogonal axes the mean of the
-    // diagonal); its deviation from the diagonal deviations the same way.
     d.U = gemlat::Calc_Ueq_From_U(cell, d.Uij);
-    d.Sigma = gemlat::Calc_Ueq_From_U(cell, {std::abs(d.Sij[0]), std::abs(d.Sij[1]), std::abs(d.Sij[2]), 0.0f, 0.0f, 0.0f});
+    // U_eq is that of the betas plus Biso/8pi^2 exactly: the two deviations add in quadrature.
+    d.Sigma = sb != 0.0f ? static_cast<float>(std::sqrt(static_cast<double>(sigma_betas) * sigma_betas +
+                                                        std::pow(static_cast<double>(sb) / Eight_Pi2, 2)))
+                         : gemlat::Calc_Ueq_From_U(cell, {std::abs(d.Sij[0]), std::abs(d.Sij[1]), std::abs(d.Sij[2]), 0.0f,
+                                                          0.0f, 0.0f});
   }
   return d;
 }
@@ -288,7 +312,7 @@ Cif_Site_Occupancy Cif_Chemical_Occupancy(int i, int group_multiplicity) {
   const int mult = i >= 1 && i <= NATS ? Atom_Site_Data().Mult[static_cast<std::size_t>(i - 1)] : 0;
   const double f = mult > 0 && group_multiplicity > 0 ? static_cast<double>(group_multiplicity) / mult : 1.0;
   const int code = ap.N(i, atom_slot::Occ);
-  const float sigma = code != 0 ? std::fabs(Cif_Svalx(code)) : 0.0f;
+  const float sigma = code != 0 ? Cif_Item_Sigma(code, ap.C(i, atom_slot::Occ)) : 0.0f;
   return {static_cast<float>(ap.V(i, atom_slot::Occ) * f), std::isfinite(sigma) ? static_cast<float>(sigma * f) : 0.0f};
 }
 

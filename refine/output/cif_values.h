@@ -29,6 +29,11 @@ std::string Cif_Value_Text(float value, float sigma);
 // VALX(k) and SVALX(k); 0 outside the run's parameters.
 float Cif_Valx(int k);
 float Cif_Svalx(int k);
+// The deviation of a value of refined parameter k whose code cell holds code (its multiplier,
+// or its code word once the codes are encoded again): SVALX(k) is the deviation of the value
+// the cycles recorded, and the values of one parameter move by their multipliers (the
+// recorded multiplier is taken as 1 where none is known).
+float Cif_Item_Sigma(int k, float code);
 
 // a, b, c, alpha, beta, gamma of phase p in pattern n: the refined values with deviations
 // when refined (and `refined` allows it), the stored ones otherwise; on hexagonal axes b
@@ -62,7 +67,8 @@ struct Cif_Displacement {
 // in the model (its structure factor applies exp(-B s^2) besides the betas): its U tensor is
 // that of the betas plus Biso/8pi^2 times the metric (U_iso cos of the reciprocal angles off
 // the diagonal), the whole displacement of the model, and so is its U_eq; a refined Biso adds
-// its deviation in quadrature.
+// its deviation in quadrature. The Biso is the atom's own, with its own deviation, also where
+// atoms share its code.
 Cif_Displacement Cif_Atom_Displacement(int i, const gemlat::Cell_Type& cell, int p = 0);
 
 // The occupancy of a site as a CIF gives it, the chemical occupancy that CIF readers take:

@@ -177,7 +177,11 @@ bool Write_Sequential_Summary(const std::string& code, int& rpa, const Sequentia
     o.position = "append";
   }
   if (units::Open(Sequential_Unit, name, o) != 0) {
-    Write_Screen_Line(" => Error opening file: " + name + " Unit:" + std::to_string(Sequential_Unit));
+    // The run's block is lost: the run ends with the error, as for any output not written.
+    const std::string why = " => Error opening file: " + name + " Unit:" + std::to_string(Sequential_Unit) + " (" +
+                            units::Last_Message() + ")";
+    Write_Screen_Line(why);
+    Note_Output_Failure(why);
     return false;
   }
   bool ok = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
@@ -139,6 +140,7 @@ bool Read_Pattern_Block(int q) {
     in.Dtt1_Total = pg.V(gs::Dtt1, q) + (res ? t.Dtt1_i : 0.0f);
     in.Dtt2_Total = pg.V(gs::Dtt2, q) + (res ? t.Dtt2_i : 0.0f);
     if (p.Res == 1 || p.Res == 5 || p.Res == 6) pg.V(gs::Bank_Angle, q) = t.TwoThetaBank;
+    // [bound: bank-angle-form] A bank angle above 2 is its 2theta, kept as 2 sin(theta).
     const float a = pg.V(gs::Bank_Angle, q);
     if (a > 2.0f) {
       in.Bank_Two_Theta = a;
@@ -172,6 +174,7 @@ bool Read_Pattern_Block(int q) {
     Keyword_Codes(q, {"Cp"}, gs::Microabsorption + 1, gs::Microabsorption + 1);
     Keyword_Codes(q, {"Tau"}, gs::Microabsorption + 2, gs::Microabsorption + 2);
     Keyword_Codes(q, {"Microabs"}, gs::Microabsorption, gs::Microabsorption + 2, false);
+    if (Reading_For_Run()) Keep_Read_Microabsorption(q);
   }
   for (auto& c : in.Background_Profile_Codes) c.clear();
   if (in.MORE == 2 || in.MORE == 3) {
@@ -305,6 +308,45 @@ void Write_Values_Codes(Pcr_Text& out, int q, int first, int n, const char* vfmt
 }
 
 }  // namespace
+
+float Largest_Microabsorption_Term(float tau) { return tau <= 0.5f ? 0.25f : tau * (1.0f - tau); }
+
+float Lowest_Microabsorption_Factor(float p0, float cp, float tau) {
+  return 1.0f - p0 - std::max(cp, 0.0f) * std::max(Largest_Microabsorption_Term(tau), 0.0f);
+}
+
+float Microabsorption_Limit(int which, float p0, float cp, float tau) {
+  const float room = 1.0f - Microabsorption_SR_Floor;
+  const float term = Largest_Microabsorption_Term(tau);
+  if (which == 0) return std::max(room - std::max(cp, 0.0f) * std::max(term, 0.0f), 0.0f);
+  if (which == 1) return term > 0.0f ? std::max((room - p0) / term, 0.0f) : std::numeric_limits<float>::infinity();
+  if (cp > 0.0f && p0 + 0.25f * cp > room) {
+    // Cp Tau (1 - Tau) = room - P0 above Tau = 1/2.
+    const float g = (room - p0) / cp;
+    return 0.5f * (1.0f + std::sqrt(std::max(1.0f - 4.0f * g, 0.0f)));
+  }
+  return 0.0f;
+}
+
+void Keep_Read_Microabsorption(int q) {
+  auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
+  const int m0 = gs::Microabsorption;
+  static constexpr const char* kNames[3] = {"P0", "Cp", "Tau"};
+  for (int which = 0; which < 3; ++which) {
+    if (Lowest_Microabsorption_Factor(pg.V(m0, q), pg.V(m0 + 1, q), pg.V(m0 + 2, q)) >= Microabsorption_SR_Floor) return;
+    const int s = m0 + which;
+    if (pg.C(s, q) == 0.0f) continue;
+    const float limit = Microabsorption_Limit(which, pg.V(m0, q), pg.V(m0 + 1, q), pg.V(m0 + 2, q));
+    float& v = pg.V(s, q);
+    const float given = v;
+    // [bound: read-microabsorption]
+    if (which == 2 ? !(v < limit) : !(v > limit)) continue;
+    v = limit;
+    if (std::fabs(given - limit) > 5.0e-5f)
+      Note_Replaced_Value(kNames[which], Of_Pattern(q), given, limit, pg.C(s, q),
+                          "the microabsorption factor SR = 1 - P0 - Cp u(1-u) is kept at least 1.E-3 at every angle");
+  }
+}
 
 float Sind_sp(float degrees) {
   return static_cast<float>(std::sin(static_cast<double>(degrees) * kPi / 180.0));

@@ -188,6 +188,7 @@ void Note_Written_Value(std::string_view what, std::string_view owner, std::stri
 void Note_Replaced_Value(const std::string& what, const std::string& owner, float given, float taken, float code,
                          const std::string& why) {
   Note_Written_Value(what, owner, why);
+  // [bound: replaced-note]
   if (code != 0.0f && Reading_For_Run())
     Report_Value_Note(" => " + what + (owner.empty() ? std::string() : " " + owner) + " is taken to " + Noted_Value(taken) +
                       " (the file gave " + Noted_Value(given) + "): " + why);

@@ -430,7 +430,8 @@ void Write_Phase_Header(Pcr_Text& out, int iph) {
       // scored it with, in a field that holds it.
       const auto& pq = ph.Pp[static_cast<std::size_t>(q - 1)];
       const fortio::Items items("!  Data for PHASE number: ", iph,
-                                pq.R_Bragg_Is_Chi2 ? "  ==> Current Chi2 for Pattern#" : "  ==> Current R_Bragg for Pattern#",
+                                pq.R_Bragg_Is_Chi2 ? "  ==> Current Chi2 (all reflections) for Pattern#"
+                                                   : "  ==> Current R_Bragg for Pattern#",
                                 q, ": ", pq.R_Bragg);
       for (const std::string& r : fortio::Write_Blank_Led_Records("(A,I3,A,I3,A,F8.2)", items.view())) out.Line(r);
     }

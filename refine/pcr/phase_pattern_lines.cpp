@@ -544,11 +544,16 @@ bool Read_Cell_And_Orientation(int p, int q, bool sx) {
                       "of preferred-orientation axis " + std::to_string(i) + " " + Of_Phase_Pattern(p, q)},
                      "fffffff", ax[0], ax[1], ax[2], pp.V(p, md, q), pp.C(p, md, q), pp.V(p, fr, q), pp.C(p, fr, q)))
         return false;
-      // [bound: read-md-r] So does an r of a multi-axial direction.
+      // [bound: read-md-r] So does an r of a multi-axial direction; a refined r starts at least
+      // at the floor the cycles keep.
       if (pp.V(p, md, q) < 1.0e-5f && Reading_For_Run()) {
         Note_Replaced_Value("MD-r of axis " + std::to_string(i), Of_Phase_Pattern(p, q), pp.V(p, md, q), 1.0f, pp.C(p, md, q),
                             "a March-Dollase r below 1.E-5 has no meaning, the run uses 1.0 (no preferred orientation)");
         pp.V(p, md, q) = 1.0f;
+      } else if (pp.C(p, md, q) != 0.0f && pp.V(p, md, q) < Multi_Axial_R_Floor && Reading_For_Run()) {
+        Note_Replaced_Value("MD-r of axis " + std::to_string(i), Of_Phase_Pattern(p, q), pp.V(p, md, q), Multi_Axial_R_Floor,
+                            pp.C(p, md, q), "a refined March-Dollase r starts at its floor of 0.1, where the cycles keep it");
+        pp.V(p, md, q) = Multi_Axial_R_Floor;
       }
       if (i == 1)
         for (int k = 0; k < 3; ++k) ph.Pp[Ix(q)].Pr[static_cast<std::size_t>(k)] = ax[static_cast<std::size_t>(k)];

@@ -16,6 +16,13 @@
 
 namespace rivano {
 
+// The floor of the r of a multi-axial March-Dollase direction that the cycles keep, and that a
+// refined r read below it starts from. The texture of a reflection along the direction is r^-3
+// times the mean, its derivative 3 r^-4: at 0.1 a thousand times, which the single-precision
+// sums of the cycles hold with its change; far below, the sums of the normal equations
+// overflow, and an r below 5e-5 is written 0.0000, which the reading takes for none given.
+inline constexpr float Multi_Axial_R_Floor = 0.1f;
+
 // One selective size condition: signs s1..s3 of h, k, l and n1..n5 of
 // n1.h + n2.k + n3.l = n.n4 +/- n5; its size parameter is slot 50 + i.
 struct Size_Condition_Line {

@@ -7,6 +7,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/text_file.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/pcr_access.h"
 #include "refine/pcr/pcr_io.h"
@@ -18,7 +19,12 @@ namespace {
 class Line_Source : public fortio::Record_Source {
  public:
   explicit Line_Source(units::Text_Line_Reader& in) : in_(in) {}
-  bool Next(std::string& record) override { return in_.Next(record); }
+  bool Next(std::string& record) override {
+    if (!in_.Next(record)) return false;
+    ++line;
+    return true;
+  }
+  long long line = 0;   // the lines read
 
  private:
   units::Text_Line_Reader& in_;
@@ -66,7 +72,13 @@ bool Read_Profile_Points_File(int q) {
     int u1 = 0, u2 = 0, first = 0, last = 0;
     Profile_Point_Record r;
     fortio::Targets t(u1, u2, first, last, r.Value1, r.Value2, r.Value3, r.Value4, r.Value5);
-    if (!fortio::Read_List_Records(src, t.view()).ok()) return fault();
+    if (const fortio::Status rs = fortio::Read_List_Each_Records(src, t.view()); !rs.ok()) {
+      // The profile's values, told with the line the read stopped on and why.
+      Set_Pcr_Error({" Error reading the profile intensity file: " + name + ".spr",
+                     " => line " + std::to_string(src.line) + " of " + path + ": profile " + std::to_string(k + 1) +
+                         " cannot be read (" + Read_Failure_Why(rs, 9) + ")"});
+      return false;
+    }
     if (last > st.Highest_Point) break;   // the list ends before this profile
     // A stretch must lie inside the point array.
     if (first < 1 || last < first || last > max_point) return fault();

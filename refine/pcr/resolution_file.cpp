@@ -266,7 +266,12 @@ bool Read_Rows(int n, int cols, Table& t) {
   }
   fortio::Targets tg;
   for (float& x : t.v) tg.Add(x);
-  const fortio::Status st = fortio::Read_List_Records(src, tg.view());
+  const fortio::Status st = fortio::Read_List_Each_Records(src, tg.view());
+  // A null or a slash leaves a value of the table without one: noted as a damaged number is.
+  if (st.iostat == fortio::Status::IOSTAT_NO_VALUE && !src.read.empty()) {
+    Note_Refused(src.read.back().second, fortio::Refusal_Detail(st), src.read.back().first);
+    return false;
+  }
   // A damaged number of the table is noted; a word (a keyword, END) where a row should
   // stand is a table short of its rows, which its reader names or leaves out.
   const std::string_view why = fortio::Refusal_Detail(st);

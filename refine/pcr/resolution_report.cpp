@@ -128,6 +128,7 @@ void Time_Of_Flight(Resolution_Data& d, int res, int npr) {
     Put("(4F14.5)", t.Alpha0t_i, t.Beta0t_i, t.Alpha1t_i, t.Beta1t_i);
     Put("");
   }
+  // [bound: tof-range-report]
   if (d.Res_Has_Range) {
     Put("");
     Put("(A,F12.2,A,F12.2,A)", "  => Time of flight limited to the range: [", t.Tof_min, " , ", t.Tof_max,

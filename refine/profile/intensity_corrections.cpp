@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/run_error.h"
 
 namespace rivano {
 
@@ -154,7 +158,13 @@ bool Texture_Factor(const PO_Settings& s, const PO_Reflection& r, Kind kind, Tex
   for (int i = 0; i < n; ++i) {
     const PO_Axis& ax = s.Axes[static_cast<std::size_t>(i)];
     if (!(ax.r > 0.0f)) {
-      Stop(" March-Dollase parameter of a preferred-orientation axis must be positive ");
+      // The cycles keep r above 0 and the reading takes an r below 1e-5 for none: a value
+      // that reaches here came another way (a search box, a value fixed by the program).
+      std::string text = " March-Dollase parameter r of preferred-orientation axis " + std::to_string(i + 1);
+      if (s.Phase > 0) text += " of phase " + std::to_string(s.Phase) + " in pattern " + std::to_string(s.Pattern);
+      text += " (PO_MDol_" + std::to_string(i + 1) + ") is " + ftext::Trimmed_Both(fortio::Format("(G12.5)", ax.r));
+      if (Cycle_Of_Pass() > 0) text += " in cycle " + std::to_string(Cycle_Of_Pass());
+      Stop((text + ": it must be positive").c_str());
       return false;
     }
     March_Dollase(r, eq, ax, ax.r, steps, P[static_cast<std::size_t>(i)], D1[static_cast<std::size_t>(i)]);

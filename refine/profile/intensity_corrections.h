@@ -39,6 +39,7 @@ struct Refined_Value {
 using Rotation_Matrix = std::array<std::array<int, 3>, 3>;
 
 struct PO_Settings {
+  int Phase = 0, Pattern = 0;        // named by a stop of the calculation
   int NORI = 0;
   Refined_Value Bover, Pref1, Pref2;
   int naxes = 0;                     // axes of models 2 and 3 (at most 5)

@@ -236,11 +236,15 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
     if (irf == 2) t.Add(I);
     if (irf == 3) t.Add(A).Add(B);
     fortio::String_Source src(line);
-    const fortio::Status status = fortio::Read_List_Records(src, t.view());
+    const fortio::Status status = fortio::Read_List_Each_Records(src, t.view());
     const bool read = status.ok();
+    // A null or a slash before a value leaves it without one: the line is told as a line
+    // that does not hold a reflection's numbers is.
+    const bool no_value = status.iostat == fortio::Status::IOSTAT_NO_VALUE;
+    const std::string no_value_why = no_value ? std::string(fortio::Refusal_Detail(status)) : std::string();
     // A value the rule for numbers refuses (no number, no finite one, a decimal comma) stops
     // the run naming the line, the value and the file: the reflection is not left out.
-    if (const std::string_view refused = fortio::Refusal_Detail(status); !refused.empty()) {
+    if (const std::string_view refused = fortio::Refusal_Detail(status); !refused.empty() && !no_value) {
       std::string shown = ftext::Visible(ftext::Trimmed(line));
       if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
       const std::string w = fortio::Format("(A,I0,A)", " => Line ", line_no,
@@ -249,7 +253,8 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       Write_Stop_Detail(w);
       Fail(" Error reading the reflection file ");
     }
-    const char* why = !read ? "it does not hold the numbers of a reflection"
+    const char* why = no_value ? no_value_why.c_str()
+                      : !read ? "it does not hold the numbers of a reflection"
                       : !(std::isfinite(I) && std::isfinite(A) && std::isfinite(B) && std::isfinite(phs))
                           ? "a value of it is no finite number"
                       : nk < 0 || nk > nvk ? "it names a propagation vector the phase does not have"

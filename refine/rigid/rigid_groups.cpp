@@ -321,6 +321,7 @@ void Setup_Rigid_Body_Groups(int pattern, int phase, int n_atoms, int offset, bo
         AP().V(i, atom_slot::Rigid_Theta) = theta;
         AP().V(i, atom_slot::Rigid_Phi) = phi;
         AP().V(i, atom_slot::Rigid_Chi) = chi;
+        // [bound: rigid-p6]
         AP().V(i, atom_slot::Rigid_P6) = p6 >= 0.0f ? 1.0f : -1.0f;
         for (const char* what : {"P6", "THETA", "PHI", "CHI"})
           Note_Written_Value(what, Of_Atom(label, phase), "the orientation that the three points of the group give, as its angles");

@@ -337,12 +337,14 @@ std::vector<Value_At_Bound> Hold_Empty_At_Bounds(Normal_Equations& ne, const std
   hold.resize(static_cast<std::size_t>(std::max(ne.npar, 0)), 0);
   for (const Value_At_Bound& b : bounds) {
     const int k = b.Parameter;
-    if (k < 1 || k > ne.npar || hold[static_cast<std::size_t>(k - 1)] || !(ne.A(k, k) < 1.0e-30f)) continue;
+    if (k < 1 || k > ne.npar || !(ne.A(k, k) < 1.0e-30f)) continue;
+    // One the step control holds already keeps its place among those it holds.
+    const bool was = hold[static_cast<std::size_t>(k - 1)] != 0;
     hold[static_cast<std::size_t>(k - 1)] = 1;
     for (int j = 1; j <= ne.npar; ++j) ne.A(k, j) = ne.A(j, k) = 0.0f;
     ne.A(k, k) = 1.0f;
     ne.VX[static_cast<std::size_t>(k - 1)] = 0.0f;
-    held.push_back(b);
+    if (!was) held.push_back(b);
   }
   return held;
 }
@@ -410,6 +412,7 @@ void Say_Held_At_Bounds(const Cycle_Model& m, int c, const std::vector<Value_At_
     return true;
   };
   if (same(now, before)) return;
+  // [bound: held-report]
   for (const Value_At_Bound& b : now)
     Say(m, fortio::Format("(A,I4,A,A,A,G12.5,A)", " => Cycle", c, ": ", Parameter_Name(m, b.Parameter), " is held at its bound",
                           b.Bound, " (its step would take it across): the others are fitted with it there"));

@@ -23,7 +23,8 @@ bool Hold_Parameters(Normal_Equations& ne, const std::vector<char>& hold);
 // the symmetrised equations ne empty (a width term at 0 whose derivative vanishes with it): each
 // is held there (its row and column set aside, its diagonal 1 and its right-hand side 0, and
 // flagged in `hold`), as a value whose step would take it across is, rather than leaving the
-// matrix singular. The values held come back.
+// matrix singular; one already flagged (held by the step control) has its diagonal set so too.
+// The values held here come back.
 std::vector<Value_At_Bound> Hold_Empty_At_Bounds(Normal_Equations& ne, const std::vector<Value_At_Bound>& bounds,
                                                  std::vector<char>& hold);
 

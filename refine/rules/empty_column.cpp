@@ -8,6 +8,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/pcr/parameter_slots.h"
+#include "refine/pcr/pattern_parameters.h"
 #include "refine/pcr/pcr_model.h"
 
 namespace rivano {
@@ -88,9 +89,19 @@ bool Refines_More_Than_Its_Scale(Pcr_Model& md, int ph, int q) {
   return false;
 }
 
+// Whether the scale of code k (0: not refined) is 0 as the control file gave it: not refined,
+// or refined from 0 (the values the cycles started from).
+bool Scale_Read_As_Zero(const Cycle_Outcome& out, int code) {
+  if (code < 1) return true;
+  const auto i = static_cast<std::size_t>(code - 1);
+  return i < out.Start_Values.size() && std::abs(out.Start_Values[i]) <= 1.0e-9f;
+}
+
 // The scales of the phases at their floor, as "the scale of phase p in pattern q (NAME)";
-// `others`: only those of phases that refine more than their scale there.
-std::string Scales_At_Floor(const Cycle_Model& m, Pcr_Model& md, bool others = false) {
+// `others`: only those of phases that refine more than their scale there. With `read`, only
+// those the file gave as 0 (read_as_zero true) or only those a step took there (false).
+std::string Scales_At_Floor(const Cycle_Model& m, Pcr_Model& md, bool others = false,
+                            const Cycle_Outcome* read = nullptr, bool read_as_zero = false) {
   std::string floors;
   for (int ph = 1; ph <= std::clamp(md.Head.Nph, 0, NPHT); ++ph) {
     const Phase_Record& r = md.Phases[static_cast<std::size_t>(ph - 1)];
@@ -101,6 +112,7 @@ std::string Scales_At_Floor(const Cycle_Model& m, Pcr_Model& md, bool others = f
       if (!(std::abs(scale) <= 1.0e-9f)) continue;
       if (others && !Refines_More_Than_Its_Scale(md, ph, q)) continue;
       const int code = std::abs(md.Phase_Pattern_Parameters.N(ph, phase_slot::Scale, q));
+      if (read && Scale_Read_As_Zero(*read, code) != read_as_zero) continue;
       const std::string name = code >= 1 ? Name_Of(m, code) : std::string();
       floors += fortio::Format("(A,I2,A,I2,A)", floors.empty() ? "the scale of phase" : " and that of phase", ph,
                                " in pattern", q, name.empty() ? "" : (" (" + name + ")").c_str());
@@ -121,6 +133,22 @@ std::string Matching_Phases(const Pcr_Model& md, int q) {
   for (std::size_t i = 0; i < phases.size(); ++i)
     t += (i == 0 ? "" : i + 1 == phases.size() ? " and " : ", ") + std::to_string(phases[i]);
   return phases.empty() ? t : (phases.size() == 1 ? "phase " : "phases ") + t;
+}
+
+// Where the microabsorption terms of pattern q take the factor SR = 1 - P0 - Cp u(1-u) to 0 or
+// below at some angle, the cause of intensities that vanished: the terms and what to give.
+std::string Microabsorption_Cause(Pcr_Model& md, int q) {
+  const Pattern_Instrument& in = md.Head.Inst[static_cast<std::size_t>(q - 1)];
+  if (in.MORE != 1 && in.MORE != 3) return std::string();
+  auto& pg = md.Pattern_Global_Parameters;
+  const int m0 = global_slot::Microabsorption;
+  const float p0 = pg.V(m0, q), cp = pg.V(m0 + 1, q), tau = pg.V(m0 + 2, q);
+  if (Lowest_Microabsorption_Factor(p0, cp, tau) > 0.0f) return std::string();
+  return fortio::Format("(A,I3,A)", ": the microabsorption factor SR = 1 - P0 - Cp u(1-u) of pattern", q,
+                        " falls to 0 or below (P0 ") +
+         Number(p0) + ", Cp " + Number(cp) + ", Tau " + Number(tau) +
+         "), so the intensity of every reflection vanished and nothing of the peaks acts on any point; give P0 and Cp"
+         " such that P0 + Cp/4 stays below 1 (u(1-u) is at most 1/4)";
 }
 
 // Values carried far from their start (beyond ten times), named after a cause.
@@ -184,7 +212,12 @@ std::string Scales_At_Their_Floor(const Cycle_Model& m) { return Scales_At_Floor
 
 std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, int k) {
   Pcr_Model& md = Pcr_Model_State();
-  const std::string floors = Scales_At_Floor(m, md);
+  const std::string zeros = Scales_At_Floor(m, md, false, &out, true);
+  if (!zeros.empty())
+    return ": " + zeros +
+           " is 0 as the control file gives it, so the phase gives no intensity and nothing of its peaks acts on any"
+           " point; start the scale from a value above 0";
+  const std::string floors = Scales_At_Floor(m, md, false, &out, false);
   if (!floors.empty())
     return ": " + floors +
            " is at its floor of 1.0E-10 (a step made it negative and it was fixed there), so the phase gives no intensity"
@@ -202,6 +235,7 @@ std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, i
           if (static_cast<std::size_t>(w) <= now.size() && static_cast<std::size_t>(w) <= out.Start_Values.size())
             values.push_back({w, now[static_cast<std::size_t>(w - 1)], out.Start_Values[static_cast<std::size_t>(w - 1)], 0.0f});
       }
+      // [bound: width-floor]
       return fortio::Format("(A,I3,A,I6,A)", ": the Gaussian FWHM of every reflection of pattern", p.Number, " (",
                             p.Clamped_Widths,
                             ") is clamped at 1.0e-10 (the square of each came out negative), so its Gaussian width"
@@ -229,6 +263,8 @@ std::string Empty_Column_Cause(const Cycle_Model& m, const Cycle_Outcome& out, i
                               " is 0 (the non-negative least-squares intensities of a profile whose peaks meet none of the"
                               " observed ones), so nothing of the peaks acts on any point") +
                carried + "; start the cell and the zero nearer their values, so that the calculated peaks overlap the observed ones";
+      if (c.Computed > 0 && c.With_Intensity == 0 && !Microabsorption_Cause(md, p.Number).empty())
+        return Microabsorption_Cause(md, p.Number);
       if (c.Computed > 0 && c.With_Intensity == 0)
         return fortio::Format("(A,I3,A)", ": the phases give no intensity at any point of pattern", p.Number,
                               ": the intensity of every reflection vanished, so nothing of the peaks acts on any point") +

@@ -238,6 +238,8 @@ Size_Model_Data Size_Model_From_Model(int pattern, int phase, const gemlat::Cell
 PO_Settings PO_Settings_From_Model(int pattern, int phase) {
   PO_Settings po;
   if (!Valid(pattern, phase)) return po;
+  po.Phase = phase;
+  po.Pattern = pattern;
   const Phase_Record& ph = Phase_Of(phase);
   const Phase_Profile_Record::Per_Pattern& ppr = Profile_Of(phase).Pp[Z(pattern)];
   const Pattern_Header& h = pcr::Pat(pattern);

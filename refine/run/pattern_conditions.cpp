@@ -120,7 +120,9 @@ void Read_Correction_File(int n) {
     fortio::List_Rest rest;
     {
       fortio::Targets head(form, code, count);
-      if (!units::Read_List_Items(kCorUnit, head.view(), rest).ok()) {
+      if (const fortio::Status st = units::Read_List_Each_Items(kCorUnit, head.view(), rest); !st.ok()) {
+        Write_Stop_Detail(" => Line " + std::to_string(units::Line_Reached(kCorUnit)) + " of the file " + name +
+                          ": the form, code and number of corrections cannot be read (" + Read_Failure_Why(st, 3) + ")");
         units::Close(kCorUnit);
         Stop(" Error reading the form, code and number of corrections in file: " + name);
       }
@@ -139,13 +141,13 @@ void Read_Correction_File(int n) {
       std::vector<float> b(static_cast<std::size_t>(count));
       fortio::Targets tg;
       tg.Add(b);
-      st = units::Read_List_Items(kCorUnit, tg.view(), rest);
+      st = units::Read_List_Each_Items(kCorUnit, tg.view(), rest);
       for (int k = 0; k < count; ++k) t.B[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];
     } else if (form == 2 && count > 0) {
       std::vector<float> v(static_cast<std::size_t>(2 * count));
       fortio::Targets tg;
       tg.Add(v);
-      st = units::Read_List_Items(kCorUnit, tg.view(), rest);
+      st = units::Read_List_Each_Items(kCorUnit, tg.view(), rest);
       for (int k = 0; k < count; ++k) {
         t.B[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k)];
         t.A[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(2 * k + 1)];

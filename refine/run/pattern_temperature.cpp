@@ -1,5 +1,6 @@
 #include "refine/run/pattern_temperature.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string>
@@ -26,6 +27,29 @@ bool Name_Char(char c) {
   return std::isalnum(u) || c == '_' || c == '.' || c == '-' || c == '+' || c == '~';
 }
 
+// A line of comment: "!" or "#" its first character after the blanks.
+bool Comment_Line(std::string_view line) {
+  const std::size_t at = line.find_first_not_of(" \t");
+  return at != std::string_view::npos && (line[at] == '!' || line[at] == '#');
+}
+
+// The temperature after the first TSAMP written with a decimal comma ("30,5"): the free-format
+// read would take 30 and pass the rest over.
+bool Decimal_Comma_Temperature(std::string_view line) {
+  const std::size_t k = line.find("TSAMP");
+  if (k == std::string_view::npos) return false;
+  std::string_view rest = line.substr(k + 5);
+  const std::size_t from = rest.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return false;
+  rest = rest.substr(from);
+  rest = rest.substr(0, rest.find_first_of(" \t"));
+  for (std::size_t c = rest.find(','); c != std::string_view::npos; c = rest.find(',', c + 1))
+    if (c > 0 && c + 1 < rest.size() && std::isdigit(static_cast<unsigned char>(rest[c - 1])) &&
+        std::isdigit(static_cast<unsigned char>(rest[c + 1])))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 Temperature_File_Settings& Temperature_File_Data() {
@@ -46,7 +70,10 @@ bool Line_Names_File(std::string_view line, std::string_view key) {
 
 Tsamp_Line Temperature_Line_Of(std::string_view line, std::string_view key, float& value) {
   if (line.size() > 132) line = line.substr(0, 132);
-  if (!Line_Names_File(line, key) || line.find("TSAMP") == std::string_view::npos) return Tsamp_Line::Other;
+  if (Comment_Line(line) || !Line_Names_File(line, key) || line.find("TSAMP") == std::string_view::npos)
+    return Tsamp_Line::Other;
+  // "30,5" is no temperature of 30.
+  if (Decimal_Comma_Temperature(line)) return Tsamp_Line::Unreadable;
   bool present = false;
   return reader::Tsamp_Value(line, value, present) ? Tsamp_Line::Value : Tsamp_Line::Unreadable;
 }
@@ -126,9 +153,21 @@ bool Check_Temperature_File(const std::string& file, std::vector<std::string>& w
       float x = 0.0f;
       named = w != "TSAMP" && !fortio::Read_List(w, x).ok();
     }
+    const std::string at = fortio::Format("(A,A,A,I0)", " => The temperature file ", file, ", line ", n);
     if (!read || !named) {
-      why = {fortio::Format("(A,A,A,I0,A)", " => The temperature file ", file, ", line ", n, ", gives no data file with its temperature: ") + t,
-             layout};
+      why = {at + ", gives no data file with its temperature: " + t, layout};
+      units::Close(kTemperatureUnit);
+      return false;
+    }
+    // The runs read the temperature after the first TSAMP of a line, for every data file the
+    // line names: a second one would be passed over.
+    if (const std::size_t k = line.find("TSAMP"); line.find("TSAMP", k + 5) != std::string::npos) {
+      why = {at + ", gives more than one temperature (one line per data file): " + t, layout};
+      units::Close(kTemperatureUnit);
+      return false;
+    }
+    if (Decimal_Comma_Temperature(line)) {
+      why = {at + ", gives its temperature with a decimal comma (the file takes a decimal point): " + t, layout};
       units::Close(kTemperatureUnit);
       return false;
     }
@@ -138,6 +177,22 @@ bool Check_Temperature_File(const std::string& file, std::vector<std::string>& w
   if (given == 0) {
     why = {" => The temperature file " + file + " gives no temperature", layout};
     return false;
+  }
+  // A line names one data file of the series: each run would take its temperature for all.
+  {
+    int at = 0;
+    for (const std::string& l : lines) {
+      ++at;
+      if (Comment_Line(l)) continue;
+      std::vector<std::string> named;
+      for (const Temperature_Key& d : data_files)
+        if (Line_Names_File(l, d.Key) && std::find(named.begin(), named.end(), d.Key) == named.end()) named.push_back(d.Key);
+      if (named.size() < 2) continue;
+      why = {" => The temperature file " + file + ", line " + std::to_string(at) + ", names the data files " + named[0] +
+                 " and " + named[1] + ": one line per data file",
+             layout};
+      return false;
+    }
   }
   // Each data file as its run looks it up: the first line that names it and holds TSAMP.
   for (const Temperature_Key& d : data_files) {

@@ -25,9 +25,9 @@ bool Line_Names_File(std::string_view line, std::string_view key);
 void Read_Pattern_Temperature(int p);
 
 // What a line of the temperature file gives the data file key (its name with extension),
-// the line cut to the 132 characters a run reads of it: nothing when it does not name the
-// file or holds no "TSAMP", otherwise the temperature after the keyword, or a text there
-// that is no number.
+// the line cut to the 132 characters a run reads of it: nothing when it is a comment ("!" or
+// "#" first), does not name the file or holds no "TSAMP", otherwise the temperature after the
+// keyword, or a text there that is no number (a decimal comma, "30,5", among them).
 enum class Tsamp_Line { Other, Value, Unreadable };
 Tsamp_Line Temperature_Line_Of(std::string_view line, std::string_view key, float& value);
 
@@ -39,10 +39,11 @@ struct Temperature_Key {
 
 // Whether the file gives temperatures in the layout the runs read: every line that is not
 // blank or a comment ("!" or "#" first) names a data file and gives its temperature after
-// the keyword TSAMP ("DATA1.dat TSAMP 10.0"), and one line at least does; and each data file
-// of data_files gets its temperature from the file as its run reads it. False with the lines
-// that say why (the file that cannot be read, the first line that gives no temperature, the
-// first data file the file gives none).
+// the keyword TSAMP ("DATA1.dat TSAMP 10.0"), once and with a decimal point, and one line at
+// least does; no line names two data files of data_files, and each of them gets its
+// temperature from the file as its run reads it. False with the lines that say why (the file
+// that cannot be read, the first line that gives no temperature or more than one, the first
+// data file the file gives none).
 bool Check_Temperature_File(const std::string& file, std::vector<std::string>& why,
                             const std::vector<Temperature_Key>& data_files = {});
 

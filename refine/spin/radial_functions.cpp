@@ -62,6 +62,7 @@ void Calc_Slater_Jn_Integrals(int n, int lmax, float zeta, float k, std::span<fl
   if (lmax < 0) return;
   const int imax = lmax / 2;
   if (n > 5) {
+    // [bound: radial-range]
     Raise_Radial_Range_Error(" Slater radial function with an exponent n above 5: its integrals are set to zero");
     return;
   }
@@ -98,6 +99,7 @@ void Calc_Hydrogen_Jn_Integrals(int n, int l, int lmax, float zeff, float k, std
     return;
   }
   if (n > 12 - l) {
+    // [bound: radial-range]
     Raise_Radial_Range_Error(" Hydrogen-like radial function with n + l above 12: its integrals are set to zero");
     return;
   }
@@ -162,6 +164,7 @@ void Calc_Sp_Hydrogen_J1_Integral(int n, float zeff_p, float zeff_s, float k, st
     return;
   }
   if (n > 11) {
+    // [bound: radial-range]
     Raise_Radial_Range_Error(" Hydrogen-like sp hybrid with n above 11: its cross integral is set to zero");
     return;
   }
@@ -192,6 +195,7 @@ void Calc_Sp_Slater_J1_Integral(int ns, int np, float zeta_s, float zeta_p, floa
                                 float& dj1_dzs) {
   j1 = dj1_dzp = dj1_dzs = 0.0f;
   if (ns > 5 || np > 5) {
+    // [bound: radial-range]
     Raise_Radial_Range_Error(" Slater sp hybrid with an exponent above 5: its cross integral is set to zero");
     return;
   }

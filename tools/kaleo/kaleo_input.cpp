@@ -16,6 +16,7 @@
 #include "lib/sfac/single_reflection.h"
 #include "lib/sfac/structure_factors.h"
 #include "lib/text/text_utilities.h"
+#include "platform/fortio/fortio.h"
 #include "platform/fortio/number_rule.h"
 #include "platform/kit/kit.h"
 #include "platform/text/fixed_text.h"
@@ -76,20 +77,6 @@ bool Integer_Token(const std::string& t, int& v) {
   if (end != t.c_str() + t.size() || l > 2147483647L || l < -2147483647L) return false;
   v = static_cast<int>(l);
   return true;
-}
-std::vector<std::string> Tokens(const std::string& s) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : s) {
-    if (c == ' ' || c == '\t' || c == ',') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
 }
 
 void Stop_Reading(const std::string& message) {
@@ -317,28 +304,28 @@ void Detector_Block(const std::vector<std::string>& lines) {
       name.resize(12, ' ');
       d.Name = name;
     } else if (l.compare(0, 12, "nh_nv_pixels") == 0) {
-      std::vector<std::string> t = Tokens(rest);
       int a = 0, b = 0;
-      if (t.size() >= 2 && Integer_Token(t[0], a) && Integer_Token(t[1], b)) {
+      if (const fortio::Status st = fortio::Read_List_Each(rest, a, b); st.ok()) {
         d.Num_Pixels_X = a;
         d.Num_Pixels_Z = b;
       } else {
         d.Num_Pixels_X = 640;
         d.Num_Pixels_Z = 256;
         Console_Line(" => Line " + std::to_string(i + 1) + " of " + ftext::Trimmed_Line(St.Input_File) + " (" + ftext::Trimmed_Line(lines[i]) +
-                     ") does not read: the pixel counts 640 256 are taken");
+                     ") does not read (" + fortio::List_Failure_Why(st) + "): the pixel counts 640 256 are taken");
       }
     } else if (l.compare(0, 12, "pixel_mm_hv ") == 0) {
-      std::vector<std::string> t = Tokens(rest);
       float a = 0, b = 0;
-      if (t.size() >= 2 && Real_Token(t[0], a) && Real_Token(t[1], b)) {
+      const fortio::Status st = fortio::Read_List_Each(rest, a, b);
+      if (st.ok() && std::isfinite(a) && std::isfinite(b)) {
         d.Pixel_Size_X = a;
         d.Pixel_Size_Z = b;
       } else {
         d.Pixel_Size_X = 2.5f;
         d.Pixel_Size_Z = 1.5625f;
         Console_Line(" => Line " + std::to_string(i + 1) + " of " + ftext::Trimmed_Line(St.Input_File) + " (" + ftext::Trimmed_Line(lines[i]) +
-                     ") does not read: the pixel sizes 2.5 1.5625 are taken");
+                     ") does not read (" + (st.ok() ? std::string("a size is no finite number") : fortio::List_Failure_Why(st)) +
+                     "): the pixel sizes 2.5 1.5625 are taken");
       }
     }
   }
@@ -522,10 +509,11 @@ void Read_ED_Planes(std::istream& in) {
   std::vector<std::string> labels(Max_ED_Planes);
   int n_planes = 0;
   auto setting = [&](const std::string& l, const std::string& word, auto& value, auto fallback) {
-    std::vector<std::string> t = Tokens(l.substr(word.size()));
-    bool ok = !t.empty();
-    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>) ok = ok && Integer_Token(t[0], value);
-    else ok = ok && Real_Token(t[0], value);
+    // The first value of the rest, list-directed (a null or a slash gives none).
+    const fortio::List_Words_Type t = fortio::List_Words(l.substr(word.size()), 1);
+    bool ok = !t.words.empty() && !t.words[0].empty();
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>) ok = ok && Integer_Token(t.words[0], value);
+    else ok = ok && Real_Token(t.words[0], value);
     if (!ok) {
       std::string raw = l;
       while (!raw.empty() && raw.back() == ' ') raw.pop_back();
@@ -563,7 +551,10 @@ void Read_ED_Planes(std::istream& in) {
           std::snprintf(buf, sizeof buf, "%3d", n);
           labels[n - 1] = std::string(" Input plane number: ") + buf;
         }
-        std::vector<std::string> tok = Tokens(numbers);
+        // The values as a list-directed read finds them: a null is an empty word, which no
+        // try reads, and a slash ends them.
+        const fortio::List_Words_Type listed = fortio::List_Words(numbers, 5);
+        const std::vector<std::string>& tok = listed.words;
         float u1 = 0, u2 = 0, ang = 0, tt = t;
         char letter = 'P';
         auto reals = [&](int k) {
@@ -589,7 +580,13 @@ void Read_ED_Planes(std::istream& in) {
           letter = 'P';
           ok = true;
         }
-        if (!ok) break;
+        if (!ok) {
+          // A line of the bases whose values hold a null: refused, not read as the end.
+          if (std::find(tok.begin(), tok.begin() + static_cast<long>(std::min<std::size_t>(tok.size(), 3)), std::string()) !=
+              tok.begin() + static_cast<long>(std::min<std::size_t>(tok.size(), 3)))
+            Console_Line(" => Error reading the reciprocal bases (a value is a null), line-> " + ftext::Trimmed_Line(pl));
+          break;
+        }
         t = tt;
         n_planes = n;
         ED_Plane_Type& p = planes[n - 1];

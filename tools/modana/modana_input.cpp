@@ -262,7 +262,7 @@ void Set_Up_Kvector(const std::vector<std::string>& lines, std::size_t li) {
   std::fill(a.Site_Op_Text_Store.begin(), a.Site_Op_Text_Store.end(), std::string(60, ' '));
   std::fill(a.Site_Op_Symbol_Store.begin(), a.Site_Op_Symbol_Store.end(), std::string(60, ' '));
   // the analysis tests integers and lattice translations with this tolerance
-  gemlat::Set_Math_Tolerance(0.001f);
+  gemlat::Set_Math_Tolerance(Orbit_Tolerance);
   Write_Gk_Irreps();
   L("");
   L("");
@@ -459,7 +459,7 @@ void Read_Modana_Input(const std::vector<std::string>& lines) {
   a.Num_Sites = 0;
   a.Polar_Vectors = 1;
   a.Cell_Option = false;
-  gemlat::Set_Math_Tolerance(0.001f);
+  gemlat::Set_Math_Tolerance(Orbit_Tolerance);
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const std::string& line = lines[li];
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;

@@ -74,8 +74,15 @@ std::string Terms_Text(const std::array<int, Max_Irreps>& mult, int n_irreps) {
 
 void Analyse_Site(int site) {
   Analysis_State& a = Analysis();
-  // The lattice-vector tests run with the library's tolerance as it stands: 0.001 from the
-  // input for the first site, 0.002 after the basis functions of a site have set it.
+  // The images of the atoms are found at the tolerance the orbit was built at, whatever the
+  // basis functions of a site before left (0.002, which the integer tests of the
+  // decomposition go on with): at another one an atom the orbit lists apart from its image
+  // would be taken for it, and the characters would be those of another site.
+  struct Tolerance_Kept {
+    float value = gemlat::Math_Tolerance;
+    ~Tolerance_Kept() { gemlat::Set_Math_Tolerance(value); }
+  } kept;
+  gemlat::Set_Math_Tolerance(Orbit_Tolerance);
   const int n = a.Site_Natoms[site - 1];
   LF("(/,/,a)", "     ========================== ");
   LF("(a,i2)", "     CALCULATIONS FOR SITE :", site);
@@ -147,16 +154,21 @@ void Analyse_Site(int site) {
 
 void Decompose_Representations() {
   Analysis_State& a = Analysis();
-  // The integer tests with the tolerance as the site analysis had it.
+  // The integer tests with the library's tolerance as it stands: 0.001 from the input for the
+  // first site, 0.002 after the basis functions of a site have set it.
   const int ng = a.Num_Gk_Ops;
   using cd = std::complex<double>;
   auto chi_irrep = [&](int v, int g) {
     return cd(a.Irrep_Char_Re[v - 1][g - 1], a.Irrep_Char_Im[v - 1][g - 1]);
   };
   auto chi_perm = [&](int g) { return cd(a.Chi_Perm_Re[g - 1], a.Chi_Perm_Im[g - 1]); };
-  // A multiplicity that is not a whole number is reported and taken to the nearest one; the
-  // run goes on.
-  auto warn = [](const char* text, double v) { units::Write(units::STDOUT_UNIT, "(a,f8.5)", text, static_cast<float>(v)); };
+  // A multiplicity that is not a whole number is reported, on the console and in the
+  // listing where the site's decomposition stands, and taken to the nearest one; the run goes
+  // on.
+  auto warn = [](const char* text, double v) {
+    units::Write(units::STDOUT_UNIT, "(a,f8.5)", text, static_cast<float>(v));
+    units::Write(Listing_Unit, "(a,f8.5)", text, static_cast<float>(v));
+  };
   for (int v = 1; v <= a.Num_Irreps; ++v) {
     cd sum(0, 0), sum_p(0, 0);
     for (int g = 1; g <= ng; ++g) {
@@ -167,10 +179,8 @@ void Decompose_Representations() {
     if (!gemlat::Is_Integer_Real(static_cast<float>(N.real()))) warn(" => Warning! Non-integer N_nu! ->", N.real());
     if (std::fabs(N.imag()) > 0.0002) warn(" => Warning! Imaginary N_nu! ->", N.imag());
     a.Mult_Gamma[v - 1] = static_cast<int>(std::lround(N.real()));
-    if (!gemlat::Is_Integer_Real(static_cast<float>(NP.real())))
-      units::Write(units::STDOUT_UNIT, "(a,f8.5)", " => Warning! Non-integer N_nu(Perm)! ->", static_cast<float>(NP.real()));
-    if (std::fabs(NP.imag()) > 0.0002)
-      units::Write(units::STDOUT_UNIT, "(a,f8.5)", " => Warning! Imaginary N_nu(Perm)! ->", static_cast<float>(NP.imag()));
+    if (!gemlat::Is_Integer_Real(static_cast<float>(NP.real()))) warn(" => Warning! Non-integer N_nu(Perm)! ->", NP.real());
+    if (std::fabs(NP.imag()) > 0.0002) warn(" => Warning! Imaginary N_nu(Perm)! ->", NP.imag());
     a.Mult_Perm[v - 1] = static_cast<int>(std::lround(NP.real()));
   }
   LF("(/,a,/)", " => Decomposition of the Magnetic/Mechanic representation:");
@@ -223,11 +233,9 @@ void Decompose_Representations() {
           m += chi_irrep(v, g) * static_cast<double>(a.Chi_Vec[g - 1]) * std::conj(chi_irrep(mu, g));
         m /= static_cast<double>(ng);
         if (!gemlat::Is_Integer_Real(static_cast<float>(m.real())))
-          units::Write(units::STDOUT_UNIT, "(a,f8.5)", " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",
-                       static_cast<float>(m.real()));
+          warn(" => Warning! Non-integer N_nu! (In exchange Multiplets) ->", m.real());
         if (std::fabs(m.imag()) > static_cast<double>(0.0002f))
-          units::Write(units::STDOUT_UNIT, "(a,f8.5)", " => Warning! Imaginary N_nu! (In exchange Multiplets) ->",
-                       static_cast<float>(m.imag()));
+          warn(" => Warning! Imaginary N_nu! (In exchange Multiplets) ->", m.imag());
         ex[mu - 1] = static_cast<int>(std::lround(m.real()));
       }
       const std::string t = Terms_Text(ex, a.Num_Irreps);

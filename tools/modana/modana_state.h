@@ -120,6 +120,11 @@ struct Run_Stopped {
 // The steps of the run.
 void Read_Modana_Input(const std::vector<std::string>& lines);
 void Add_Site_Orbit(int keep_images, std::string_view label, const gemlat::Vec3f& xyz, int s);
+
+// The tolerance at which the atoms of a site are told apart: the input builds every orbit at
+// it, and the analysis of every site finds the images of its atoms at it, so that a site's
+// permutation characters are those of the atoms it lists, whichever site it is.
+constexpr float Orbit_Tolerance = 0.001f;
 void Check_Sublattice(int s);
 void Find_Returning_Atom(int s, const gemlat::Vec3f& v, int& j, gemlat::Vec3f& r);
 void Write_Gk_Irreps();

@@ -380,12 +380,18 @@ int Run_Modanaw(const std::vector<std::string>& args) {
       else Select_Working_Directory();
     } else if (kind == kit::Msg_Menu_Select) {
       switch (m.value1) {
-        case 40002:
+        case 40002: {
+          // A form as its file was read or last written runs that file as it stands: writing
+          // it again would drop what the form does not hold (an irreps block, comments, the
+          // species of the atoms).
+          const bool unchanged = kit::Dialog_Values(kForm) == p.saved_form;
           Get_Dialog_Data();
-          if (p.in.input_error || !Write_Smb()) break;
+          if (p.in.input_error) break;
+          if (!(unchanged && osys::File_Exists(T(p.in.code) + ".smb")) && !Write_Smb()) break;
           Run_Modana("modana");
           View_Text_File("mdo");
           break;
+        }
         case 40005:
           if (!Leave_Form()) break;
           Reset_Input();

@@ -1,10 +1,12 @@
 #include "tools/pairan/distance_sharpening.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/units.h"
 #include "tools/pairan/pdf_stops.h"
 #include "tools/pairan/refinement.h"
 #include "tools/pairan/restraints.h"
@@ -26,6 +28,23 @@ float Distance(const gemlat::Cell_Type& cell, const gemlat::Vec3f& a, const geml
     s += c * c;
   }
   return std::sqrt(s);
+}
+
+// The distance of a and the closest lattice translate of b: the pair a restraint is about,
+// which may stand across a face of the cell.
+float Closest_Distance(const gemlat::Cell_Type& cell, const gemlat::Vec3f& a, const gemlat::Vec3f& b) {
+  gemlat::Vec3f d{};
+  for (int q = 0; q < 3; ++q) d[q] = b[q] - a[q] - std::nearbyint(b[q] - a[q]);
+  float best = Distance(cell, gemlat::Vec3f{0.0f, 0.0f, 0.0f}, d);
+  // In an oblique cell the closest translate may lie one step beyond the rounded one.
+  for (int u = -1; u <= 1; ++u)
+    for (int v = -1; v <= 1; ++v)
+      for (int w = -1; w <= 1; ++w) {
+        if (u == 0 && v == 0 && w == 0) continue;
+        const gemlat::Vec3f t{d[0] + static_cast<float>(u), d[1] + static_cast<float>(v), d[2] + static_cast<float>(w)};
+        best = std::min(best, Distance(cell, gemlat::Vec3f{0.0f, 0.0f, 0.0f}, t));
+      }
+  return best;
 }
 
 // The label as the list compares it: its first 10 characters.
@@ -79,24 +98,36 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
     };
     // The cell atoms of the identity (the asymmetric unit and its lattice translates) at their
     // distance r from asymmetric atom i, with the factor at that distance.
-    auto for_identity_atoms = [&](int i, auto&& take) {
+    // With closest, the distance is that of the closest lattice translate of the cell atom.
+    auto for_identity_atoms = [&](int i, auto&& take, bool closest = false) {
       for (std::size_t j = 0; j < cella.size() && j < Atom_Op_Index[pi].size(); ++j) {
         if (Atom_Op_Index[pi][j] != 1) continue;
         const int parent = Atom_Parent_Index[pi][j];
         if (parent < 0 || parent >= n) continue;
-        const float r = Distance(cell, frame(asym[static_cast<std::size_t>(i)].X), cella[j].X);
+        const gemlat::Vec3f xi = frame(asym[static_cast<std::size_t>(i)].X);
+        const float r = closest ? Closest_Distance(cell, xi, cella[j].X) : Distance(cell, xi, cella[j].X);
         take(j, parent, r, exponent ? 1.0f - std::exp(-factor_value * r) : factor_value);
       }
     };
     if (mode == 1) {
       // Restraint distances: a pair whose labels are those of one of the phase's distance
-      // restraints, at a distance within 0.5 A of the restraint's.
+      // restraints, at a distance within 0.5 A of the restraint's (the distance of the
+      // closest translate, as the restraint takes it).
+      const int first = Dist_First[pi], count = Applied_Distance_Restraints(p);
+      if (count == 0) {
+        // Said, where a list of no pairs would leave the user to guess why.
+        const std::string why = " => Phase " + std::to_string(p + 1) +
+                                ": MODEL_SHARPF RESTR_DIST sharpens no distance: the phase applies no distance restraint"
+                                " in this run";
+        units::Write_Record(units::STDOUT_UNIT, why);
+        if (units::Inquire_Unit(Lun_Out).opened) units::Write_Record(Lun_Out, why);
+        if (list) text += "Mode  :Restr_Dist\nModel :" + model + "\n" + why + "\n";
+      }
       if (any_restraints) {
-        if (list) {
+        if (list && count > 0) {
           text += "Mode  :Restr_Dist\nModel :" + model + "\n";
           text += "   Ndist  N_rest   Num(i)  Num(j) Numr(i1) Numr(i2)  Atm(i)-Lab   Atm(j)-Lab     Dis_rest     rij\n";
         }
-        const int first = Dist_First[pi], count = Applied_Distance_Restraints(p);
         int matched = 0;
         for (int i = 0; i < n; ++i)
           for_identity_atoms(i, [&](std::size_t j, int parent, float r, float f) {
@@ -115,7 +146,7 @@ void Set_Distance_Sharpening(const std::array<int, kMax_Phases + 1>& modes, cons
                         Pad(asym[static_cast<std::size_t>(parent)].Label, 10) +
                         fortio::Format("(2F10.4,A,F10.5)", d.Obs, r, std::string("  Sharpening Factor:"), f) + "\n";
             }
-          });
+          }, true);
       }
     } else if (mode == 2) {
       if (list) {

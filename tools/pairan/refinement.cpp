@@ -33,6 +33,19 @@ std::vector<bool> NonAtomic_Free;
 std::vector<std::vector<std::array<bool, 11>>> Atom_Free;
 std::array<std::array<float, 3>, kMax_Phases + 1> Cos_Angles{}, Sin_Angles{};
 std::array<int, kMax_Phases + 1> Dist_Stored{}, Angle_Stored{}, Dist_First{}, Angle_First{};
+std::array<int, kMax_Phases + 1> Torsion_Stored{}, Torsion_First{};
+
+gemlat::Restraint_Range Phase_Restraints(int f) {
+  const std::size_t fi = static_cast<std::size_t>(f);
+  gemlat::Restraint_Range r;
+  r.Dist_First = Dist_First[fi];
+  r.Dist_Count = NoRest_Dist[fi] ? 0 : Dist_Stored[fi];
+  r.Angle_First = Angle_First[fi];
+  r.Angle_Count = NoRest_Angl[fi] ? 0 : Angle_Stored[fi];
+  r.Torsion_First = Torsion_First[fi];
+  r.Torsion_Count = Torsion_Stored[fi];
+  return r;
+}
 float Best_Chi2 = 1.0e35f;
 float Last_RF = 0.0f, Last_Chi2 = 0.0f, Last_Rest_Dist = 0.0f, Last_Rest_Ang = 0.0f;
 
@@ -53,22 +66,33 @@ void Screen(const std::string& text) { units::Write_Record(units::STDOUT_UNIT, t
 
 // The first word after the keyword as a number of the field's kind; false when it is not
 // one (or not finite).
-bool Read_Value(const std::string& rest, bool integer, double& v) {
+// why: what the read met when it gives no value.
+bool Read_Value(const std::string& rest, bool integer, double& v, std::string& why) {
   std::size_t b = rest.find_first_not_of(" =,");
-  if (b == std::string::npos) return false;
-  std::size_t e = rest.find_first_of(" ,", b);
-  const std::string w = rest.substr(b, e == std::string::npos ? std::string::npos : e - b);
-  errno = 0;
-  char* end = nullptr;
+  if (b == std::string::npos) {
+    why = "it ends before value 1";
+    return false;
+  }
+  // The value list-directed (a repeat count such as 1*0.0001 stands for it); a null or a
+  // slash gives none.
+  const std::string text = rest.substr(b);
   if (integer) {
-    const long long n = std::strtoll(w.c_str(), &end, 10);
-    if (end == w.c_str() || *end != '\0' || errno != 0 || n > 2147483647LL || n < -2147483647LL) return false;
+    int n = 0;
+    const fortio::Status st = fortio::Read_List_Each(text, n);
+    if (!st.ok()) {
+      why = fortio::List_Failure_Why(st);
+      return false;
+    }
     v = static_cast<double>(n);
     return true;
   }
   // A real by the rule of the suite's readers (no hexadecimal, NaN or infinity).
   double d = 0.0;
-  if (fortio::Read_Real_Token(w, false, d) != fortio::Number_Verdict::Number) return false;
+  const fortio::Status st = fortio::Read_List_Each(text, d);
+  if (!st.ok() || !std::isfinite(d)) {
+    why = st.ok() ? "value 1 is no finite number" : fortio::List_Failure_Why(st);
+    return false;
+  }
   v = d;
   return true;
 }
@@ -254,8 +278,11 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
           const std::size_t at = buf.find(keys[k]);
           if (at == std::string::npos) continue;
           double v = 0.0;
-          if (!Read_Value(buf.substr(at + std::string(keys[k]).size()), k == 1 || k == 2 || k == 3, v)) {
-            error = "Wrong value in the lsq_conditions block, line read as: " + ftext::Trimmed_Both(buf);
+          std::string why;
+          if (!Read_Value(buf.substr(at + std::string(keys[k]).size()), k == 1 || k == 2 || k == 3, v, why)) {
+            error = "Wrong value in the lsq_conditions block, line read as: " + ftext::Trimmed_Both(buf) + " (line " +
+                    std::to_string(i + j) + " of " + (Gmx_File.empty() ? std::string("the input file") : Gmx_File) + ": " +
+                    why + ")";
             return false;
           }
           switch (k) {
@@ -294,6 +321,8 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
   Angle_Stored.fill(0);
   Dist_First.fill(0);
   Angle_First.fill(0);
+  Torsion_Stored.fill(0);
+  Torsion_First.fill(0);
 
   Register_Holders();
   const gemlat::File_Line_List_Type& L = Input_Lines;
@@ -301,6 +330,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     const std::size_t fi = static_cast<std::size_t>(f);
     Dist_First[fi] = gemlat::N_Dist_Restraints;
     Angle_First[fi] = gemlat::N_Angle_Restraints;
+    Torsion_First[fi] = gemlat::N_Torsion_Restraints;
     gemlat::Read_Refinement_Codes(L, first, last, Asym_Atoms[fi], Space_Groups[fi]);
     Report_Codes_Error(unit);
     if (Restraints_On[fi]) {
@@ -310,6 +340,7 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     }
     Dist_Stored[fi] = gemlat::N_Dist_Restraints - Dist_First[fi];
     Angle_Stored[fi] = gemlat::N_Angle_Restraints - Angle_First[fi];
+    Torsion_Stored[fi] = gemlat::N_Torsion_Restraints - Torsion_First[fi];
   };
   if (NPatt == 1 && NPhase == 1) {
     gemlat::Clear_Refinement_Codes(&Asym_Atoms[0]);
@@ -368,7 +399,8 @@ bool Setup_Refinement(bool& refine, std::string& error, int unit, int* n_vary, s
     for (const auto& l : VARY_Lines) Out(unit, "       " + ftext::Trimmed_Both(l));
     if (!VARY_Lines.empty())
       for (int f = 0; f < NPhase; ++f)
-        gemlat::Write_Refinable_Parameters(Asym_Atoms[static_cast<std::size_t>(f)], Space_Groups[static_cast<std::size_t>(f)], unit);
+        gemlat::Write_Refinable_Parameters(Asym_Atoms[static_cast<std::size_t>(f)], Space_Groups[static_cast<std::size_t>(f)], unit,
+                                           Phase_Restraints(f));
   }
   if (n_vary && vary_lines) {
     *n_vary = static_cast<int>(VARY_Lines.size());

@@ -11,6 +11,7 @@
 
 #include "lib/math/math_types.h"
 #include "lib/optim/lsq_types.h"
+#include "lib/codes/listings.h"
 #include "tools/pairan/pdf_data.h"
 
 namespace pairan {
@@ -27,6 +28,10 @@ extern std::array<std::array<float, 3>, kMax_Phases + 1> Cos_Angles, Sin_Angles;
 // Restraints each phase stored in the lists (not its line counts: one line may hold
 // several), and the first of each phase's ranges (from 0).
 extern std::array<int, kMax_Phases + 1> Dist_Stored, Angle_Stored, Dist_First, Angle_First;
+extern std::array<int, kMax_Phases + 1> Torsion_Stored, Torsion_First;
+// The restraints phase f (from 0) stored, as the listings take them: none of a kind its
+// directives switch off.
+gemlat::Restraint_Range Phase_Restraints(int f);
 // The best Chi2 of the run so far (kept across global iterations).
 extern float Best_Chi2;
 

@@ -181,7 +181,8 @@ void Write_Restraint_Costs() {
   for (std::size_t k = 0; k < Ang_Restraints.size() && k < gemlat::Angle_Restraints.size(); ++k)
     gemlat::Angle_Restraints[k].Calc = Ang_Restraints[k].Calc;
   for (int f = 0; f < NPhase; ++f)
-    if (Restraints_On[static_cast<std::size_t>(f)]) gemlat::Write_Restraints_Costs(Asym_Atoms[static_cast<std::size_t>(f)], Lun_Out);
+    if (Restraints_On[static_cast<std::size_t>(f)])
+      gemlat::Write_Restraints_Costs(Asym_Atoms[static_cast<std::size_t>(f)], Lun_Out, Phase_Restraints(f));
 }
 
 void Write_Profiles() {

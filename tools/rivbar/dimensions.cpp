@@ -44,9 +44,10 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists, std::strin
   if (!exists) return Defaults();
   Dimension_Values v;
   // A value that does not read takes its default, and says so.
-  const auto note = [&](std::size_t line, const std::string& taken) {
+  const auto note = [&](std::size_t line, const std::string& taken, const fortio::Status* st = nullptr) {
     v.Notes.push_back("Line " + std::to_string(line + 1) + " of " + std::string(name) + " (" +
-                      ftext::Trimmed_Both(ftext::Visible(v.Lines[line])) + ") does not read: " + taken + " is taken");
+                      ftext::Trimmed_Both(ftext::Visible(v.Lines[line])) + ") does not read" +
+                      (st ? " (" + fortio::List_Failure_Why(*st) + ")" : std::string()) + ": " + taken + " is taken");
   };
   // CR, LF and CR LF end a line alike: no line keeps a CR that the next reading would see
   // as a line end.
@@ -72,10 +73,10 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists, std::strin
     const std::size_t len = j == std::string::npos || j <= e ? 1 : std::max<std::size_t>(j - e - 1, 1);
     long long n = 0;
     // The dimension file's settings are read as the engine reads them (in the Fortran way).
-    if (fortio::Read_List_Fortran(l.substr(e + 1, len), n).ok())
+    if (const fortio::Status st = fortio::Read_List_Each_Fortran(l.substr(e + 1, len), n); st.ok())
       v.Max[static_cast<std::size_t>(k)] = n;
     else
-      note(static_cast<std::size_t>(k), std::to_string(kDefaults[k]));
+      note(static_cast<std::size_t>(k), std::to_string(kDefaults[k]), &st);
   }
   for (std::size_t k = 4; k < v.Lines.size(); ++k) {
     const std::string& l = v.Lines[k];
@@ -85,9 +86,10 @@ Dimension_Values Parse_Dimensions(std::string_view text, bool exists, std::strin
     if (w == std::string::npos || (e != std::string::npos && w > e)) continue;
     v.Shorten_Line = static_cast<int>(k);
     float f = 0;
-    const bool read = e != std::string::npos && fortio::Read_List_Fortran(l.substr(e + 1), f).ok();
+    const fortio::Status st = e != std::string::npos ? fortio::Read_List_Each_Fortran(l.substr(e + 1), f) : fortio::Status{};
+    const bool read = e != std::string::npos && st.ok();
     v.Shorten = read ? f : 0.7;
-    if (!read) note(k, "0.7");
+    if (!read) note(k, "0.7", e != std::string::npos ? &st : nullptr);
     break;
   }
   return v;

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "lib/io/structure_files.h"
@@ -29,21 +31,22 @@ std::string Fit(std::string s, std::size_t n) {
 }
 
 // Up to n numbers of the text (blanks or commas between them); false when fewer read.
+// n reals read list-directed from the text, a value for each (a null, a slash or the end
+// of the text before the n-th gives none); why says what the read met.
+std::string& Numbers_Why() {
+  static std::string why;
+  return why;
+}
 bool Numbers(const std::string& text, int n, float* out) {
-  std::size_t i = 0;
-  for (int k = 0; k < n; ++k) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
-    std::size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
-    if (j == i) return false;
-    // A number by the rule of the suite's readers (no hexadecimal, no NaN, none beyond a
-    // 4-byte real), as strtof took them.
-    double v = 0.0;
-    if (fortio::Read_Real_Token(text.substr(i, j - i), true, v) != fortio::Number_Verdict::Number) return false;
-    out[k] = static_cast<float>(v);
-    i = j;
-  }
-  return true;
+  fortio::String_Source src(text);
+  const fortio::Status st = fortio::Read_List_Each_Records(src, std::span<float>(out, static_cast<std::size_t>(n)));
+  Numbers_Why() = st.ok() ? std::string() : fortio::List_Failure_Why(st);
+  for (int k = 0; st.ok() && k < n; ++k)
+    if (!std::isfinite(out[k])) {
+      Numbers_Why() = "value " + std::to_string(k + 1) + " is no finite number";
+      return false;
+    }
+  return st.ok();
 }
 
 // The part of the line from column c (from 1) to column 80.
@@ -158,9 +161,11 @@ int Read_Pattern_Input_File(std::string& message, std::vector<std::string>* note
       std::string line = lines.Line[at];
       // A value that does not read takes its default, and says so.
       const auto note = [&](const std::string& taken) {
+        const std::string why = std::exchange(Numbers_Why(), std::string());
         if (notes)
           notes->push_back("Line " + std::to_string(at + 1) + " of " + name + " (" + ftext::Trimmed_Both_Tabs_Cr(line) +
-                           ") does not read: " + taken + " is taken");
+                           ") does not read" + (why.empty() ? std::string() : " (" + why + ")") + ": " + taken +
+                           " is taken");
       };
       const std::size_t b = line.find_first_not_of(" \t");
       line = b == std::string::npos ? std::string() : line.substr(b);

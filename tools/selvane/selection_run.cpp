@@ -19,6 +19,7 @@
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/tables/spgr_settings_table.h"
+#include "platform/fortio/fortio.h"
 #include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/os/os.h"
@@ -218,10 +219,13 @@ bool Read_Reflection_List(const std::string& text, Selection_Settings& s, Reflec
   };
   if (s.powder) {
     if (!lines.empty()) s.title = lines[0].substr(0, std::min<size_t>(80, lines[0].size()));
-    std::vector<std::string> t = lines.size() > 1 ? Tokens(lines[1]) : std::vector<std::string>{};
+    // The count in free format: its first value, list-directed (5, or 1*5, or 5 / a note).
     int n = 0;
     std::string why;
-    if (t.empty() || !To_Int(t[0], n, &why)) {
+    if (lines.size() > 1) {
+      if (const fortio::Status st = fortio::Read_List_Each(lines[1], n); !st.ok()) why = fortio::List_Failure_Why(st);
+    }
+    if (lines.size() <= 1 || !why.empty()) {
       error = "Error reading the number of reflections in file " + file +
               (why.empty() ? std::string() : ", line 2: " + why);
       return false;

@@ -203,11 +203,12 @@ TEST_F(Instrument_Fixture, Failures) {
       {"ANG_LIMITS\nGamma 1 2 3\n", ", Number of angular motors missing!"},
       {"NUM_DISP 1\nDISP_LIMITS\nX 1 two 3\n", ", reading the displacement limits"},
       {"NUM_ANG 16\nANG_LIMITS\n", ", reading the angular limits"},
-      {"DIST_DET abc\n", ", reading the distance sample-detector"},
+      {"DIST_DET abc\n", ", reading the distance sample-detector (line 1: value 1, 'abc', is no number)"},
+      {"! a note\nWAVE_LIMITS 0.8,\n", ", reading the wavelength limits (line 2: it ends before value 2)"},
       {"DIM_XY 1 2 3.5 4\n", ", reading the dimensions of the detector"},
       {"UBMAT\n1 0 0\n0 1 0\n", ", reading the UB-matrix"},
       {"DIM_XY 1 1 2 2\nDET_ALPHAS\n1 1\n1\n", ", reading the efficiency of 2D-detector"},
-      {"SETTING 1 0 0 0 1 0 0 0\n", ", reading the setting vectors"},
+      {"SETTING 1 0 0 0 1 0 0 0\n", ", reading the setting vectors (line 1: it ends before value 9)"},
       {"GEOM Laue only\n", ", reading the geometry code"},
   };
   const std::string f = Temp("bad.geom");

@@ -105,6 +105,9 @@ TEST(Mag_Structure_Block, Errors) {
       {File({"end_mag", "mag_structure"}), " No magnetic phase found in file!"},
       {File({"mag_structure", "lattice", "end_mag"}), " Error reading lattice type in magnetic phase"},
       {File({"mag_structure", "kvect 0.5 x", "end_mag"}), " Error reading propagation vectors"},
+      // A null or a slash leaves a component without a value: refused, not read as 0.
+      {File({"mag_structure", "kvect 0.5,,0", "end_mag"}), " Error reading propagation vectors"},
+      {File({"mag_structure", "kvect 0.5 0 /", "end_mag"}), " Error reading propagation vectors"},
       {File({"mag_structure", "irreps 1 -2", "symm x,y,z", "basr 1 0 0 0 1 0", "end_mag"}),
        " Lacking BASI keyword of irrep   1 for symmetry operator #   1"},
       {File({"mag_structure", "matom Fe1 MFE3 0.1 0.2", "end_mag"}), " Error reading magnetic atom #   1"},

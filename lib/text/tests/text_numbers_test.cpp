@@ -277,6 +277,49 @@ TEST(FormatValueSigma, NotANumberOrInfinite) {
   EXPECT_EQ(ftext::Trim(t), " (30000000601226320)");   // the digits of the single-precision value
 }
 
+// The exact form is for a file a run reads again: whatever the deviation, the value reads back
+// as itself, or to its fifth decimal, in a text never cut, and the deviation as itself to the
+// last decimal written; one that would leave no blank in the field is left out.
+TEST(FormatValueSigma, ExactFormReadsBackAsTheValue) {
+  struct Case {
+    float value, sigma;
+    const char* free_text;    // without a field
+    const char* field_text;   // in a field of 14
+  } cases[] = {
+      {0.235f, 1.44815f, " 0.235(1448)", " 0.235(1448)"},   // rounded at its deviation it was 0.2(14)
+      {0.23499998f, 1.44815f, " 0.23500(144815)", " 0.23500"},
+      {0.1f, 2.3650158e16f, " 0.1", " 0.1"},                // it was 0(23650157958..., cut in its field
+      {0.9999479f, 0.0003f, " 0.99995(30)", " 0.99995(30)"},
+      {0.25f, 0.0016f, " 0.2500(16)", " 0.2500(16)"},       // the rounded form reads back: kept
+      {-0.0562f, 0.0013f, "-0.0562(13)", "-0.0562(13)"},
+      {0.23456123f, 0.00012f, " 0.23456(12)", " 0.23456(12)"},
+      {1.234f, 0.05f, " 1.234(50)", " 1.234(50)"},
+      {0.0208333f, 0.0f, " 0.0208333", " 0.0208333"},
+      {0.0f, 3.0e20f, " 0", " 0"},
+      {1234.5678f, 250.0f, " 1234.5677(2500000)", " 1234.5677"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t len : {std::size_t{0}, std::size_t{14}}) {
+      std::string t(len, ' ');
+      Format_Value_Sigma_Exact(c.value, c.sigma, t);
+      EXPECT_EQ(ftext::Trim(t), len == 0 ? c.free_text : c.field_text);
+      std::array<float, 2> v{}, s{};
+      int n = 0;
+      Get_Values_Sigma(t, v, s, n);
+      ASSERT_EQ(n, 1) << t;
+      EXPECT_NEAR(v[0], c.value, 0.5e-5f * std::max(1.0f, std::abs(c.value))) << t;
+      const std::string w(ftext::Trim(ftext::Adjustl(t)));
+      const std::size_t dot = w.find('.'), open = w.find('(');
+      if (open == std::string::npos) {
+        EXPECT_EQ(s[0], 0.0f) << t;
+        continue;
+      }
+      const int decimals = dot == std::string::npos ? 0 : static_cast<int>(open - dot - 1);
+      EXPECT_NEAR(s[0], c.sigma, 0.5 * std::pow(10.0, -decimals) + 1e-6 * c.sigma) << t;
+    }
+  }
+}
+
 TEST(RealToText, Widths) {
   EXPECT_EQ(Real_To_Text(3.14159f, 8), ftext::Fixed(" 3.14159", 40));
   EXPECT_EQ(Real_To_Text(-3.14159f, 8), ftext::Fixed(" -3.1416", 40));

@@ -232,7 +232,6 @@ TEST(Irf_Reader, ValuesTheRuleRefusesAreNamed) {
     const char* why;
   } cases[] = {
       {"WAVE nan 1.5 0.5", "line 2 holds 'WAVE nan 1.5 0.5', where 'nan' is no finite number"},
-      {"WAVE 1,54056 1,54439 0,5", "line 2 holds 'WAVE 1,54056 1,54439 0,5', where '1,54056' is no number"},
       {"WAVE 1.54056 abc 0.5", "line 2 holds 'WAVE 1.54056 abc 0.5', where 'abc' is no number"},
       {"RKK inf", "line 2 holds 'RKK inf', where 'inf' is no finite number"},
       {"0.01 -0.02 1e39 0 0 0", "line 2 holds '0.01 -0.02 1e39 0 0 0', where '1e39' is too large for a 4-byte real"},
@@ -243,6 +242,23 @@ TEST(Irf_Reader, ValuesTheRuleRefusesAreNamed) {
     EXPECT_FALSE(Read_Irf_Text(std::string("title\n") + c.line + "\n", r, &why));
     EXPECT_EQ(why, c.why);
   }
+}
+
+// A decimal comma parts values, as a list-directed read takes them: the line reads, and the
+// file's reading tells it, naming the file and the line.
+TEST(Irf_Reader, ADecimalCommaIsTold) {
+  std::vector<std::string> reported;
+  Irf_Error_Hook = [&](const std::string& m) { reported.push_back(m); };
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "irf_comma";
+  std::filesystem::create_directories(dir);
+  std::ofstream((dir / "comma.irf").string()) << "title\nWAVE 1,54056 1,54439 0,5\n";
+  int status = 1;
+  Read_Irf_File((dir / "comma.irf").string(), status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], "The IRF file comma.irf, line 2 ('WAVE 1,54056 1,54439 0,5') holds 6 numbers, of which its keyword "
+                         "reads 3: is a decimal comma meant?");
+  Irf_Error_Hook = nullptr;
 }
 
 TEST(Irf_Reader, File_Names) {

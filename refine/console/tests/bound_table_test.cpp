@@ -55,6 +55,7 @@ using Edits = std::vector<std::pair<std::string, std::string>>;
 
 struct Row {
   std::string site;    // the NAME of the markers; empty: no site (a formula followed instead)
+  std::string label;   // the name of its run where another row has the same site
   Kind kind = Kind::Other;
   std::string why;     // Other: what the site is, and why no run
   // The run: the folder of its files, the code, the calculation of its data (a control file
@@ -68,6 +69,7 @@ struct Row {
   std::string shows;      // a line the run shows where it reaches the site
   std::string named;      // Held: the closing line that names the value held
   bool converges = true;
+  bool rerun_stays = true;   // the rerun from the file written stays where the run ended
   std::function<void(const fs::path&)> setup;   // writes further files of the run
 };
 
@@ -173,6 +175,12 @@ void Write_Background_File(const fs::path& dir) {
     bac << b << (k % 8 == 7 ? "\n" : " ");
   }
   bac << "\n";
+}
+
+// The name of a row's run: its label, else its site.
+std::string Row_Name(const Row& r) {
+  if (!r.label.empty()) return r.label;
+  return r.site.empty() ? "becker_coppens_g_below_0" : r.site;
 }
 
 std::string Named(const std::string& parameter) { return " => " + parameter + " ends at its bound"; }
@@ -317,6 +325,33 @@ std::vector<Row> Rows() {
         {"   0.011250    0.00000   0.00000   0.00000   0.00000   0.00000       0\n    61.00000",
          "   0.011500    0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000"}},
        " Warning! Some microabsorption parameter < 0", Named("P0_mabs_pat1"));
+  // P0 refined from 0.9 with the scale fixed 1200 times high: the data want SR = 1/1200, below
+  // the floor of 1e-3 that SR = 1 - P0 - Cp u(1-u) keeps (Cp and Tau 0): P0 is held at 0.999.
+  auto microabsorption = [](const std::string& p0, const std::string& scale) {
+    return Edits{{kZero, Replaced(kZero, "    0.00   0\n", "    0.00   1\n!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau\n" + p0 +
+                                                         "  61.00  0.00000  0.00  0.00000  0.00\n")},
+                 {"   0.011250    0.00000   0.00000   0.00000   0.00000   0.00000       0\n    61.00000",
+                  scale + "    0.00000   0.00000   0.00000   0.00000   0.00000       0\n     0.00000"}};
+  };
+  held("microabsorption-factor", rutile, "rutile", "", {}, microabsorption("  0.90000", "  13.500000"),
+       " Warning! Microabsorption parameter P0 fixed to 0.999, where SR = 1 - P0 - Cp u(1-u) falls to 1.E-3 at its lowest",
+       Named("P0_mabs_pat1"));
+  // Data of a March-Dollase G1 of 0.5 along 001 fitted with two directions, r1 0.8 at a
+  // fraction of 0.7 and r2 1.0 refined: the first step takes r1 below 0, where it stops at its
+  // floor of 0.1 (and the fraction at 0); the run converges at r1 0.5, r2 held at 3.
+  {
+    Row* x = held("md-axis-r", rutile, "rutile", "rutile_sim", Textured_Data("0.50000"),
+                  plus({{kHeader, With_Nor(kHeader, 2)},
+                        {kOrientation, kOrientation + Axes({"  0.00  0.00  1.00      0.8000  151.000      0.7000  161.000",
+                                                            "  1.00  0.00  0.00      1.0000  171.000      0.3000    0.000"})},
+                        {kCount, "  17    !Number"}},
+                       {}),
+                  " WARNING, March-Dollase parameter diverging, fixed to 0.1", Named("PO_MDol_2_ph1_pat1"));
+    x->label = "md-axis-r-floor";
+    // (The run converges in a corner where the second direction keeps a fraction of 1e-3: its
+    // rerun moves r1 by two of its deviations of 7e-4, a claim of the cycles, not the floor.)
+    x->rerun_stays = false;
+  }
   // The modes example (A1 true 0.6) with its amplitudes limited to 0.5: A1 refined from 0.45
   // wants to pass the limit; read as 0.75, it starts at the limit.
   const std::string amplitude = " A1  0.45 121.0\n", limited = "Max_Amplitude   0.5000\n";
@@ -423,6 +458,12 @@ std::vector<Row> Rows() {
   read("read-background-file-scale", plus(File_Background_Edits(), {{"       0.550       0.000", "       0.000       0.000"}}),
        " => Tranf1 is taken to 1.0 (the file gave 0.0)");
   rows.back().setup = Write_Background_File;
+  // A refined P0 read at 1, where SR is 0: it starts at 0.999 (the data want 0.998 with the
+  // scale fixed 500 times high).
+  read("read-microabsorption", microabsorption("  1.00000", "   5.625000"),
+       " => P0 is taken to 0.999 (the file gave 1.0): the microabsorption factor SR = 1 - P0 - Cp u(1-u) is kept at least"
+       " 1.E-3 at every angle");
+  other("replaced-note", "the words of a value the reading replaced, said for each site that replaces one (each marked): no bound");
   other("rigid-p6", "the option P6 of a rigid group read without its sign for a search, or 0 as 1, and said so: no bound");
 
   // Not a bound of a refined value.
@@ -436,6 +477,14 @@ std::vector<Row> Rows() {
   other("cif-template", "a line of the CIF template's comments");
   other("moment-phase", "the phases of a moment's components set from one another: a convention of the model, no bound");
   other("energy-dtt1-default", "the energy-dispersive StE1 taken from the bank angle where the file gives none: a default");
+  other("bank-angle-form", "a bank angle above 2 read as the 2theta of the bank and kept as 2 sin(theta): the form of a value");
+  other("anneal-box", "a trial value of the simulated annealing kept within the box of its limits line, or wrapped round a "
+                      "periodic one: the box is the domain the search draws from (no least-squares step, nothing held)");
+  other("converged-shifts", "the listing line that the shifts are set to zero at the end: a report of the step, no value");
+  other("held-report", "the line of a cycle that names the values it holds at their bounds: the report of the rule");
+  other("tof-range-report", "the listing line of the range of time of flight a resolution file gives: a report");
+  other("radial-range", "the integrals of a radial function out of its range set to zero, with the range error raised: "
+                        "no refined value");
   return rows;
 }
 
@@ -446,118 +495,333 @@ struct Site {
   std::set<std::string> marked;
 };
 
-std::string Code_Of(const std::string& line, std::vector<std::string>& literals) {
-  std::string code;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') {
-      std::size_t j = i + 1;
-      std::string lit;
-      for (; j < line.size() && line[j] != '"'; ++j) {
-        if (line[j] == '\\' && j + 1 < line.size()) ++j;
-        lit += line[j];
-      }
-      literals.push_back(lit);
-      code += "\"\"";
-      i = j;
-      continue;
-    }
-    if (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '/') break;
-    code += line[i];
-  }
-  return code;
-}
-
-// The text of the balanced parentheses that open at `open`.
-std::string Parenthesised(const std::string& code, std::size_t open) {
-  int depth = 0;
-  for (std::size_t j = open; j < code.size(); ++j) {
-    if (code[j] == '(') ++depth;
-    if (code[j] == ')' && --depth == 0) return code.substr(open, j - open + 1);
-  }
-  return code.substr(open);
+// What the scan takes for a refined value: the storage of the model's values (a slot's
+// .V(...), VALX(...), PPV(...)) and the boxes that bound them (VLIM1, VLIM2).
+const std::regex& Value_Read() {
+  static const std::regex value(R"((\.V\(|\bVALX\(|\bPPV\(|\bVLIM[12]\())");
+  return value;
 }
 
 bool Reads_Value(const std::string& text, const std::vector<std::string>& names) {
-  static const std::regex value(R"((\.V\(|\bVALX\(|\bPPV\())");
-  if (std::regex_search(text, value)) return true;
+  if (std::regex_search(text, Value_Read())) return true;
   for (const std::string& n : names)
     if (std::regex_search(text, std::regex("\\b" + n + "\\b"))) return true;
   return false;
 }
 
-// An if whose condition compares a value read (names: the names bound to values).
-bool Value_Condition(const std::string& code, const std::vector<std::string>& names) {
-  static const std::regex head(R"(\bif\s*\()");
-  std::smatch m;
-  if (!std::regex_search(code, m, head)) return false;
-  std::string c = Parenthesised(code, static_cast<std::size_t>(m.position(0) + m.length(0) - 1));
-  for (std::size_t at = c.find("->"); at != std::string::npos; at = c.find("->")) c.erase(at, 2);
+// The text of the balanced parentheses that open at `open`, without them.
+std::string Parenthesised(const std::string& code, std::size_t open) {
+  int depth = 0;
+  for (std::size_t j = open; j < code.size(); ++j) {
+    if (code[j] == '(') ++depth;
+    if (code[j] == ')' && --depth == 0) return code.substr(open + 1, j - open - 1);
+  }
+  return code.substr(std::min(open + 1, code.size()));
+}
+
+// A condition that compares a value read (names: the names bound to values), template
+// arguments and member arrows set aside.
+bool Compares_Value(std::string c, const std::vector<std::string>& names) {
+  static const std::regex arrow("->"), templ(R"(\b\w+\s*<[\w:\s,*&]*>\s*(?=[(:]))");
+  c = std::regex_replace(std::regex_replace(c, arrow, "."), templ, "f");
   return c.find_first_of("<>") != std::string::npos && Reads_Value(c, names);
 }
 
-std::vector<Site> Scan_Sources() {
-  static const std::regex binding(R"(float\s*&?\s*(\w+)\s*=\s*[^;]*(\.V\(|\bVALX\(|\bPPV\())");
-  static const std::regex min_max(R"(\b(max|min|clamp)\s*\()");
-  static const std::regex assignment(R"(((\.V\([^;]*\)|\bVALX\([^;]*\))\s*(=[^=]|-=|\+=)))");
+// One statement of a source: its code (comments out, each string literal as "", its lines
+// joined), the literals apart, and its first and last lines (0-based).
+struct Statement {
+  std::string code;
+  std::vector<std::string> literals;
+  int first = -1, last = 0;
+};
+
+// The statements of a source text, each with the conditions that govern it: those of the
+// blocks it stands in (an if, else, while or for), its own leading ones (an if or while with
+// a single statement) and the tests of its conditional expressions.
+struct Governed_Statement {
+  Statement s;
+  std::vector<std::string> conditions;
+  std::string body;          // the code after its own leading control heads
+  std::vector<int> blocks;   // the blocks it stands in, outermost first (numbered as they open)
+};
+
+// The control heads at the front of a statement ("if (c)", "else", "else if (c)", "while (c)",
+// "for (i; c; s)", "switch (c)") taken off its code, their conditions added (an else takes that
+// of its if).
+std::string Strip_Heads(std::string code, std::vector<std::string>& conditions, const std::string& last_if) {
+  static const std::regex control(R"(^(if|while|for|switch)\s*\()");
+  for (;;) {
+    const std::size_t start = code.find_first_not_of(" \t}");
+    if (start == std::string::npos) return std::string();
+    code = code.substr(start);
+    if (code.rfind("else", 0) == 0 && (code.size() == 4 || !std::isalnum(static_cast<unsigned char>(code[4])))) {
+      conditions.push_back(last_if);
+      code = code.substr(4);
+      continue;
+    }
+    std::smatch m;
+    if (!std::regex_search(code, m, control)) return code;
+    const std::size_t open = static_cast<std::size_t>(m.length(0) - 1);
+    const std::string head = Parenthesised(code, open);
+    std::string c = head;
+    if (m[1] == "for") {
+      const std::size_t a = c.find(';'), b = a == std::string::npos ? a : c.find(';', a + 1);
+      c = a == std::string::npos ? std::string() : c.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+    }
+    conditions.push_back(c);
+    code = code.substr(std::min(code.size(), open + head.size() + 2));
+  }
+}
+
+std::vector<Governed_Statement> Governed_Statements(const std::string& text) {
+  std::vector<Statement> raw;
+  std::vector<int> close_after;   // for each raw statement: the braces it opened (+1) or closed (-1)
+  Statement cur;
+  int line = 0, parens = 0;
+  auto finish = [&](int brace) {
+    if (cur.first < 0) cur.first = line;
+    cur.last = line;
+    // A member reached through a pointer is a member: its arrow is no comparison.
+    for (std::size_t a = cur.code.find("->"); a != std::string::npos; a = cur.code.find("->", a)) cur.code.replace(a, 2, ".");
+    raw.push_back(cur);
+    close_after.push_back(brace);
+    cur = Statement{};
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '\n') {
+      ++line;
+      cur.code += ' ';
+      continue;
+    }
+    if (c == '/' && next == '/') {
+      const std::size_t e = text.find('\n', i);
+      i = (e == std::string::npos ? text.size() : e) - 1;
+      continue;
+    }
+    if (c == '/' && next == '*') {
+      const std::size_t e = text.find("*/", i + 2);
+      const std::size_t end = e == std::string::npos ? text.size() : e + 2;
+      line += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+      i = end - 1;
+      continue;
+    }
+    if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1])) && std::isdigit(static_cast<unsigned char>(next)))) {
+      std::size_t j = i + 1;
+      for (; j < text.size() && text[j] != '\''; ++j)
+        if (text[j] == '\\') ++j;
+      cur.code += "' '";
+      i = j;
+      continue;
+    }
+    if (c == '"') {
+      std::string lit;
+      std::size_t j = i + 1;
+      const bool raw_string = i > 0 && text[i - 1] == 'R';
+      if (raw_string) {
+        const std::size_t paren = text.find('(', j);
+        const std::string delim = ")" + text.substr(j, paren - j) + "\"";
+        const std::size_t e = text.find(delim, paren);
+        lit = text.substr(paren + 1, e - paren - 1);
+        j = e + delim.size() - 1;
+      } else {
+        for (; j < text.size() && text[j] != '"'; ++j) {
+          if (text[j] == '\\' && j + 1 < text.size()) ++j;
+          lit += text[j];
+        }
+      }
+      if (cur.first < 0) cur.first = line;
+      line += static_cast<int>(std::count(lit.begin(), lit.end(), '\n'));
+      cur.literals.push_back(lit);
+      cur.code += "\"\"";
+      i = j;
+      continue;
+    }
+    if (cur.first < 0 && !std::isspace(static_cast<unsigned char>(c))) cur.first = line;
+    if (c == '(' || c == '[') ++parens;
+    if (c == ')' || c == ']') parens = std::max(parens - 1, 0);
+    if (parens > 0) {
+      cur.code += c;
+      continue;
+    }
+    if (c == ';') {
+      cur.code += c;
+      finish(0);
+    } else if (c == '{') {
+      finish(1);
+    } else if (c == '}') {
+      if (cur.code.find_first_not_of(" \t") != std::string::npos) finish(0);
+      cur.code = "}";
+      finish(-1);
+    } else {
+      cur.code += c;
+    }
+  }
+  // The conditions of the open blocks, and that of the last if (for its else).
+  std::vector<Governed_Statement> out;
+  std::vector<std::pair<int, std::vector<std::string>>> blocks;
+  int opened = 0;
+  std::vector<std::string> closed;   // the conditions of the block closed last
+  std::string last_if;
+  for (std::size_t n = 0; n < raw.size(); ++n) {
+    if (close_after[n] < 0) {
+      if (!blocks.empty()) {
+        closed = blocks.back().second;
+        blocks.pop_back();
+      }
+      continue;
+    }
+    Governed_Statement g;
+    g.s = raw[n];
+    std::vector<std::string> own;
+    const std::string before_else = closed.empty() ? last_if : closed.front();
+    g.body = Strip_Heads(g.s.code, own, before_else);
+    static const std::regex starts_if(R"(^\s*\}?\s*(else\s+)?if\s*\()");
+    if (std::regex_search(g.s.code, starts_if)) last_if = own.empty() ? std::string() : own.back();
+    closed.clear();
+    for (const auto& [id, conditions] : blocks) {
+      g.blocks.push_back(id);
+      g.conditions.insert(g.conditions.end(), conditions.begin(), conditions.end());
+    }
+    g.conditions.insert(g.conditions.end(), own.begin(), own.end());
+    // The tests of conditional expressions: what stands before each '?' back to an '=', a
+    // '(' or a ','.
+    for (std::size_t q = g.body.find('?'); q != std::string::npos; q = g.body.find('?', q + 1)) {
+      std::size_t from = q;
+      int depth = 0;
+      while (from > 0) {
+        const char ch = g.body[from - 1];
+        if (ch == ')') ++depth;
+        if (ch == '(' && depth-- == 0) break;
+        if (depth == 0 && (ch == ',' || (ch == '=' && from >= 2 && std::string("=!<>").find(g.body[from - 2]) == std::string::npos))) break;
+        --from;
+      }
+      g.conditions.push_back(g.body.substr(from, q - from));
+    }
+    if (close_after[n] > 0) blocks.emplace_back(++opened, own);
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+// The assignments of a statement's code: the target of each '=', '+=', '-=', '*=' or '/=' at
+// the outer level (the text before it, back to the one before), and where its value begins.
+std::vector<std::pair<std::string, std::size_t>> Assignment_Targets(const std::string& body) {
+  std::vector<std::pair<std::string, std::size_t>> targets;
+  int depth = 0;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    if (depth != 0 || c != '=') continue;
+    const char prev = i > 0 ? body[i - 1] : ' ', next = i + 1 < body.size() ? body[i + 1] : ' ';
+    if (next == '=' || prev == '=' || prev == '!' || ((prev == '<' || prev == '>') && !(i >= 2 && body[i - 2] == prev))) {
+      if (next == '=') ++i;
+      continue;
+    }
+    const std::size_t op = std::string("+-*/").find(prev) != std::string::npos ? 1 : 0;
+    targets.emplace_back(body.substr(from, i - from - op), i + 1);
+    from = i + 1;
+  }
+  return targets;
+}
+
+const std::regex& Declaration() {
+  static const std::regex d(R"((^|,)\s*(const\s+|static\s+|constexpr\s+)*((auto|float|double|int|long|bool|std::\w+)\s*[&*]?\s*)?[&*]?\s*(\w+)\s*$)");
+  return d;
+}
+
+// The sites of one source text: statements that say a value was fixed, replaced ..., that
+// keep a value within a bound, that take a max, min or clamp of a value, or that write a value
+// (or a name bound to one) under a comparison of one. where: the file's name for the report.
+std::vector<Site> Scan_Text(const std::string& text, const std::string& where) {
+  static const std::regex min_max(R"(\b(f?max|f?min|clamp)\s*(<[^<>()]*>)?\s*\()");
   static const std::regex marker(R"(\[bound: ([a-z0-9 -]+)\])");
   static const std::vector<std::string> words = {"fixed to", "fixed at", "kept fixed", "replaced by", "replacing", "fixing",
-                                                 "raised to"};
+                                                 "raised to", "set to", "clamped", "held at", "taken to", "limited to",
+                                                 "reset to"};
+  const std::vector<std::string> lines = console_tests::Lines(text);
   std::vector<Site> sites;
-  const fs::path root = fs::path(RVS_SOURCE_DIR) / "refine";
+  // Names bound to values, with the block they were declared in (0: none).
+  std::vector<std::pair<std::string, int>> bound;
+  for (const Governed_Statement& g : Governed_Statements(text)) {
+    const int block = g.blocks.empty() ? 0 : g.blocks.back();
+    std::vector<std::string> live;
+    for (const auto& [n, b] : bound)
+      if (b == 0 || std::find(g.blocks.begin(), g.blocks.end(), b) != g.blocks.end()) live.push_back(n);
+    bool hit = false;
+    // (A refusal keeps no value: the words of its message say what it refuses.)
+    const bool refusal = g.body.find("Set_Pcr_Error(") != std::string::npos || g.body.find("Set_Run_Error(") != std::string::npos;
+    for (std::string lit : refusal ? std::vector<std::string>{} : g.s.literals) {
+      std::transform(lit.begin(), lit.end(), lit.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      for (const std::string& w : words) hit |= lit.find(w) != std::string::npos;
+    }
+    if (g.body.find("Keep_Within_Bound(") != std::string::npos && g.body.find("bool Keep_Within_Bound") == std::string::npos)
+      hit = true;
+    for (auto it = std::sregex_iterator(g.body.begin(), g.body.end(), min_max); it != std::sregex_iterator() && !hit; ++it)
+      hit = Reads_Value(Parenthesised(g.body, static_cast<std::size_t>(it->position(0) + it->length(0) - 1)), live);
+    bool compared = false;
+    for (const std::string& c : g.conditions) compared = compared || Compares_Value(c, live);
+    const auto targets = Assignment_Targets(g.body);
+    // A declaration binds each name whose value reads one (or takes its address).
+    static const std::regex type(R"(^\s*(const\s+|static\s+|constexpr\s+)*(auto|float|double|int|long|bool|std::\w+)\b)");
+    const bool declares = !targets.empty() && std::regex_search(targets.front().first, type);
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+      const auto& [target, value_at] = targets[t];
+      std::smatch m;
+      if (declares && std::regex_search(target, m, Declaration())) {
+        const std::size_t end = t + 1 < targets.size() ? targets[t + 1].second : g.body.size();
+        if (Reads_Value(g.body.substr(value_at, end - value_at), {})) bound.emplace_back(m[5].str(), block);
+        continue;
+      }
+      if (!compared) continue;
+      std::string lhs = target.substr(std::min(target.size(), target.find_first_not_of(" \t*(")));
+      bool value = std::regex_search(lhs, Value_Read());
+      for (const std::string& n : live) value = value || std::regex_search(lhs, std::regex("^" + n + R"(\b\s*\)?\s*$)"));
+      hit = hit || value;
+    }
+    if (!hit) continue;
+    Site s;
+    s.where = where + ":" + std::to_string(g.s.first + 1);
+    s.line = g.s.first < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(g.s.first)] : g.s.code;
+    for (int j = std::max(g.s.first - 15, 0); j <= g.s.last && j < static_cast<int>(lines.size()); ++j) {
+      std::smatch m;
+      if (!std::regex_search(lines[static_cast<std::size_t>(j)], m, marker)) continue;
+      std::istringstream names(m[1].str());
+      s.marked.clear();
+      for (std::string n; names >> n;) s.marked.insert(n);
+    }
+    sites.push_back(s);
+  }
+  return sites;
+}
+
+// The sources that hold refined values: every file of the refinement program, and the files
+// of the other programs (the editor of control files, the tools that write them) that reach
+// the model's values.
+std::vector<fs::path> Source_Files() {
   std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string p = e.path().string();
-    if (p.find("/tests/") != std::string::npos || !e.is_regular_file()) continue;
-    if (e.path().extension() == ".cpp" || e.path().extension() == ".h") files.push_back(e.path());
+  for (const char* folder : {"refine", "editor", "tools"}) {
+    const fs::path root = fs::path(RVS_SOURCE_DIR) / folder;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      const std::string p = e.path().string();
+      if (p.find("/tests/") != std::string::npos || !e.is_regular_file()) continue;
+      if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+      if (std::string(folder) != "refine" && !std::regex_search(Slurp(e.path()), Value_Read())) continue;
+      files.push_back(e.path());
+    }
   }
   std::sort(files.begin(), files.end());
-  for (const fs::path& f : files) {
-    const std::vector<std::string> lines = console_tests::Lines(Slurp(f));
-    std::map<std::string, std::size_t> bound;   // a name bound to a value, and its line
-    std::string previous;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::vector<std::string> literals;
-      const std::string code = Code_Of(lines[i], literals);
-      std::vector<std::string> live;
-      for (const auto& [n, at] : bound)
-        if (i > at && i - at < 40) live.push_back(n);
-      bool hit = false;
-      for (std::string lit : literals) {
-        std::transform(lit.begin(), lit.end(), lit.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        for (const std::string& w : words) hit |= lit.find(w) != std::string::npos;
-      }
-      if (!hit && code.find("Keep_Within_Bound(") != std::string::npos && code.find("bool Keep_Within_Bound") == std::string::npos)
-        hit = true;
-      if (!hit && (code.find("max") != std::string::npos || code.find("min") != std::string::npos ||
-                   code.find("clamp") != std::string::npos))
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), min_max); it != std::sregex_iterator() && !hit; ++it)
-          hit = Reads_Value(Parenthesised(code, static_cast<std::size_t>(it->position(0) + it->length(0) - 1)), live);
-      if (!hit && code.find('=') != std::string::npos &&
-          (Value_Condition(code, live) ||
-           (Value_Condition(previous, live) && previous.find_last_not_of(" \t") != std::string::npos &&
-            previous[previous.find_last_not_of(" \t")] != ';'))) {
-        hit = std::regex_search(code, assignment);
-        for (const std::string& n : live)
-          hit = hit || std::regex_search(code, std::regex("\\b" + n + R"(\s*(=[^=]|-=))"));
-      }
-      if (code.find("float") != std::string::npos) {
-        std::smatch m;
-        if (std::regex_search(code, m, binding)) bound[m[1].str()] = i;
-      }
-      previous = code;
-      if (!hit) continue;
-      Site s;
-      s.where = fs::relative(f, RVS_SOURCE_DIR).string() + ":" + std::to_string(i + 1);
-      s.line = lines[i];
-      for (std::size_t j = i >= 15 ? i - 15 : 0; j <= i; ++j) {
-        std::smatch m;
-        if (!std::regex_search(lines[j], m, marker)) continue;
-        std::istringstream names(m[1].str());
-        s.marked.clear();
-        for (std::string n; names >> n;) s.marked.insert(n);
-      }
-      sites.push_back(s);
-    }
+  return files;
+}
+
+std::vector<Site> Scan_Sources() {
+  std::vector<Site> sites;
+  for (const fs::path& f : Source_Files()) {
+    const std::vector<Site> s = Scan_Text(Slurp(f), fs::relative(f, RVS_SOURCE_DIR).string());
+    sites.insert(sites.end(), s.begin(), s.end());
   }
   return sites;
 }
@@ -566,9 +830,8 @@ std::vector<Site> Scan_Sources() {
 std::set<std::string> Marked_Names() {
   static const std::regex marker(R"(\[bound: ([a-z0-9 -]+)\])");
   std::set<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(fs::path(RVS_SOURCE_DIR) / "refine")) {
-    if (!e.is_regular_file() || e.path().string().find("/tests/") != std::string::npos) continue;
-    const std::string text = Slurp(e.path());
+  for (const fs::path& f : Source_Files()) {
+    const std::string text = Slurp(f);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it) {
       std::istringstream names((*it)[1].str());
       for (std::string n; names >> n;) out.insert(n);
@@ -578,12 +841,12 @@ std::set<std::string> Marked_Names() {
 }
 
 TEST(Bound_Table, EverySiteOfTheSourcesHasARow) {
-  std::set<std::string> rows;
-  for (const Row& r : Rows())
-    if (!r.site.empty()) {
-      EXPECT_TRUE(rows.insert(r.site).second) << "two rows of " << r.site;
-      if (r.kind == Kind::Other) { EXPECT_FALSE(r.why.empty()) << r.site; }
-    }
+  std::set<std::string> rows, names;
+  for (const Row& r : Rows()) {
+    if (!r.site.empty()) rows.insert(r.site);
+    if (r.kind == Kind::Other) { EXPECT_FALSE(r.why.empty()) << r.site; }
+    EXPECT_TRUE(names.insert(Row_Name(r)).second) << "two rows named " << Row_Name(r);
+  }
   const std::vector<Site> sites = Scan_Sources();
   // The scan sees the safeguards it is written for (a scan that found nothing would pass).
   EXPECT_GE(sites.size(), 40u);
@@ -597,19 +860,46 @@ TEST(Bound_Table, EverySiteOfTheSourcesHasARow) {
   for (const std::string& n : rows) EXPECT_EQ(marked.count(n), 1u) << "the row " << n << " names no site of the sources";
 }
 
-// The scan itself, on lines of its own: what it must find, and what it must pass by.
+// The scan itself, on texts of its own: the forms of a clamp it must find, each on its own
+// (12 lines apart, so that a marker of one reaches no other), and what it must pass by.
 TEST(Bound_Table, TheScanFindsClampsAndPassesOthersBy) {
-  std::vector<std::string> lits;
-  EXPECT_EQ(Code_Of(R"(  x = f("a // b") + 1;  // note)", lits), R"(  x = f("") + 1;  )");
-  ASSERT_EQ(lits.size(), 1u);
-  EXPECT_EQ(lits[0], "a // b");
-  const std::vector<std::string> none;
-  EXPECT_TRUE(Value_Condition("  if (pp.V(p, s, n) < 0.0f) pp.V(p, s, n) = 0.001f;", none));
-  EXPECT_FALSE(Value_Condition("  if (k >= 1 && par.VALX.Allocated()) par.VALX(k) = v;", none));
-  EXPECT_TRUE(Value_Condition("  if (x < 0.0f) {", {"x"}));
-  EXPECT_FALSE(Value_Condition("  if (n <= pp.patterns) {", {"x"}));
-  EXPECT_TRUE(Reads_Value("(L, std::max(-L, v))", {"v"}));
-  EXPECT_FALSE(Reads_Value("(nd, 24)", {"v"}));
+  const std::vector<std::pair<const char*, const char*>> found = {
+      {"an if", "void F(P& pp) { if (pp.V(p, s, n) < 0.0f) pp.V(p, s, n) = 0.0f; }"},
+      {"an else", "void F(P& pp) {\n  if (pp.V(p, s, n) > 0.0f) {\n    ++k;\n  } else {\n    pp.V(p, s, n) = 1.0f;\n  }\n}"},
+      {"a restore", "void F(P& pp) { if (pp.V(p, s, n) > 3.0f) pp.V(p, s, n) -= sh[s]; }"},
+      {"a conditional expression", "void F(P& pp) { pp.V(p, s, n) = pp.V(p, s, n) < 0.0f ? 0.0f : pp.V(p, s, n); }"},
+      {"fmax", "void F(P& pp) { pp.V(p, s, n) = std::fmax(pp.V(p, s, n), 0.0f); }"},
+      {"max<float>", "void F(P& pp) { pp.V(p, s, n) = std::max<float>(pp.V(p, s, n), 0.0f); }"},
+      {"an auto& name", "void F(P& pp) { auto& v = pp.V(p, s, n);\n  if (v < 0.0f) v = 0.0f; }"},
+      {"a double copy", "void F(P& pp) { double v = pp.V(p, s, n);\n  if (v < 0.0) pp.V(p, s, n) = 0.0f; }"},
+      {"a pointer", "void F(P& pp) { float* v = &pp.V(p, s, n);\n  if (*v < 0.0f) *v = 0.0f; }"},
+      {"two lines below its if", "void F(P& pp) {\n  if (pp.V(p, s, n) < 0.0f) {\n    ++held;\n    pp.V(p, s, n) = 0.0f;\n  }\n}"},
+      {"a max over two lines", "void F(P& pp) { pp.V(p, s, n) = std::max(\n      pp.V(p, s, n), 0.0f); }"},
+      {"a message", "void F() { Warn(\"the value is set to its bound\"); }"},
+      {"a float& and fmin", "void F(P& pp) { float& v = pp.V(p, s, n);\n  v = std::fmin(v, 3.0f); }"},
+      {"a while", "void F(P& pp) { while (pp.V(p, s, n) > 3.0f) pp.V(p, s, n) -= 3.0f; }"},
+      {"a box of limits", "void F(R& r) {\n  const float lo = r.VLIM1(P), hi = r.VLIM2(P);\n  xj = std::min(hi, std::max(lo, xj));\n}"},
+      {"a value kept", "void F(P& pp) { Keep_Within_Bound(pp.V(p, s, n), b); }"},
+  };
+  for (const auto& [what, text] : found) {
+    const std::vector<Site> s = Scan_Text(text, "probe");
+    EXPECT_EQ(s.size(), 1u) << what << ": " << text;
+    if (!s.empty()) { EXPECT_TRUE(s[0].marked.empty()) << what; }
+    const std::vector<Site> m = Scan_Text(std::string("// [bound: probe-row]\n") + text, "probe");
+    ASSERT_EQ(m.size(), 1u) << what;
+    EXPECT_EQ(m[0].marked, std::set<std::string>{"probe-row"}) << what;
+  }
+  const std::vector<std::pair<const char*, const char*>> passed = {
+      {"a max of counts", "void F(std::vector<int>& a, int n) { n = std::max(n, 1); k = std::min<int>(a.size(), 24); }"},
+      {"a clamp of an index", "void F(int k, int npar) { if (k > npar) k = npar; const int n = std::clamp(naxes, 0, 5); }"},
+      {"a value read under a test of a count", "void F(P& pp) { if (k <= pp.patterns) pp.V(p, s, n) = x; }"},
+      {"a value written from a test of another", "void F(P& pp) { if (pp.V(p, s, n) > 0.0f) in.Lambda = pp.V(p, s, n); }"},
+      {"a width of a peak", "void F(float h) { const float w = std::max(h, 1.0e-6f); }"},
+      {"a comparison in a comment", "void F(P& pp) { x = 1; // if (pp.V(p, s, n) < 0) pp.V(p, s, n) = 0;\n}"},
+      {"a message in a comment", "void F() { /* the value is fixed to 0 */ }"},
+      {"a member arrow", "void F(P* p) { if (p->n > 0) p->V(1, 2, 3); }"},
+  };
+  for (const auto& [what, text] : passed) EXPECT_TRUE(Scan_Text(text, "probe").empty()) << what << ": " << text;
 }
 
 // ---------------------------------------------------------------- the runs
@@ -677,7 +967,7 @@ TEST_P(Bound_Row_Runs, ReachesItsSiteAndTheRerunStays) {
     EXPECT_EQ(again.console.find(c.shows), std::string::npos) << again.console;
     return;
   }
-  if (!c.converges) return;
+  if (!c.converges || !c.rerun_stays) return;
   EXPECT_NE(again.console.find("Convergence reached at this CYCLE"), std::string::npos) << again.console;
   ASSERT_EQ(again.values.size(), first.values.size());
   EXPECT_LE(console_tests::Largest_Move(first.values, again.values), 0.1);
@@ -697,7 +987,7 @@ std::vector<Row> Run_Rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Bound_Row_Runs, ::testing::ValuesIn(Run_Rows()), [](const auto& info) {
-  std::string n = info.param.site.empty() ? "becker_coppens_g_below_0" : info.param.site;
+  std::string n = Row_Name(info.param);
   std::replace(n.begin(), n.end(), '-', '_');
   return n;
 });

@@ -236,6 +236,21 @@ TEST_F(Console, RunWhoseCyclesEndAbnormallyFails) {
   EXPECT_FALSE(fs::exists("cw.new"));
 }
 
+// A sequential summary (Rpa -3) that cannot be opened loses the run's block: the run ends
+// with the error, as for any output that cannot be written, and the control file stays.
+TEST_F(Console, RunWhoseSequentialSummaryCannotBeWrittenFails) {
+  std::string pcr = Slurp(Fixture("cw_single.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   1   1   0   2   0   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   0   0   1   1   0  -3   0   0   0   0   0\n");
+  std::ofstream("cw.pcr") << pcr;
+  std::ofstream("cw.dat") << Cw_Pattern();
+  fs::create_directories("cw.seq");
+  EXPECT_EQ(Run({"cw"}), 1);
+  EXPECT_TRUE(Has(" => Error opening file: cw.seq Unit:35 (", true));
+  EXPECT_EQ(Slurp("cw.pcr"), pcr);
+}
+
 TEST_F(Console, RequestFileIsNeitherReadNorRemoved) {
   fs::copy_file(Fixture("cw_single.pcr"), "cw.pcr");
   std::ofstream("cw.dat") << Cw_Pattern();
@@ -443,7 +458,10 @@ TEST_F(Console, SequentialSeriesPassesOverAMissingFirstFileAndARunThatStops) {
 TEST_F(Console, SequentialSeriesReadsTheTemperatureFile) {
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
   for (int n = 1; n <= 2; ++n) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
-  std::ofstream("t.dat") << "yy001.dat TSAMP 150.5\nyy002.dat TSAMP 160.25\n";
+  // Comments are passed over by the check and by each run's look-up alike, also where they
+  // name a data file with TSAMP.
+  std::ofstream("t.dat") << "! yy001.dat TSAMP was not logged\n# yy002.dat TSAMP 999.0 old value\n"
+                            "yy001.dat TSAMP 150.5\nyy002.dat TSAMP 160.25\n";
   const std::vector<std::string> words = {"seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n", "-temp", "t.dat"};
   // The program's command line takes -temp and its file, as the sequential line does.
   std::ostringstream out, err;
@@ -496,6 +514,124 @@ TEST_F(Console, SequentialSeriesRefusesATemperatureFileOfAnotherLayout) {
   EXPECT_NE(series_error("t2.dat").find(no_line + "\n"), std::string::npos);
 }
 
+// A run whose cycles end on a singular matrix is a failed run of the series: named with its
+// data file, nothing kept under its name, no block in the .seq (whose numbering goes on), the
+// next run from the control file the last complete run left; a result file that cannot be
+// kept is named; either makes the series end with status 1, its end saying so on the screen
+// and in the log. A template that is a folder ("scans/") numbers the files in it, its first
+// one missing.
+TEST_F(Console, SequentialSeriesFailsARunWithoutResultsAndACopyNotKept) {
+  std::string pcr = Slurp(Fixture("cw_single.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   1   1   0   2   0   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   0   0   1   1   0  -3   0   0   0   0   0\n");
+  fs::create_directories("scans");
+  std::ofstream("scans/xx.pcr") << pcr;
+  const std::string full = Cw_Pattern();
+  for (int n : {2, 4, 5}) std::ofstream("scans/" + std::to_string(n) + ".dat") << full;
+  // Data that stop short of a refined background point.
+  std::ofstream("scans/3.dat") << "  10.0  0.05  59.95\n" << full.substr(full.find('\n') + 1, 1000 * 9);
+  fs::create_directories("scans/5.prf");   // in the way of the copy of run 5's profile
+  osys::Run_Options o;
+  o.stdin_file = "/dev/null";
+  o.stdout_file = "out.txt";
+  o.stderr_file = "err.txt";
+  const osys::Run_Result r =
+      osys::Run({RIVANOC_PATH, "seq", "scans/xx", "scans/", "1", "5", "Y", "N", "N", "N", "Y", "n"}, o);
+  const std::string out = Slurp("out.txt"), err = Slurp("err.txt"), log = Slurp("scans/xx.log");
+  EXPECT_EQ(r.exit_status, 1) << out;
+  const std::string failed =
+      " => The run of the data file scans/3.dat (number 3 of the series) stopped on an error, given in scans/xx.log: it is "
+      "passed over\n";
+  const std::string not_kept = " => The file scans/xx.prf of the run of scans/5.dat cannot be kept as scans/5.prf: ";
+  for (const std::string* text : {&out, &err, &log}) {
+    EXPECT_NE(text->find(failed), std::string::npos) << *text;
+    EXPECT_NE(text->find(not_kept), std::string::npos) << *text;
+    EXPECT_NE(text->find(" => Number of files whose run stopped on an error:     1\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find(" => Number of result files that could not be kept:     1\n"), std::string::npos) << *text;
+  }
+  EXPECT_NE(err.find("Singular matrix"), std::string::npos) << err;
+  for (const std::string* text : {&out, &log}) {
+    EXPECT_NE(text->find(" => Number of processed files:     3\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find(" => Abnormal end...Details in scans/xx.log file\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find(" => Normal end...Details"), std::string::npos) << *text;
+  }
+  EXPECT_EQ(out.find("## Rivano processing scans/3.dat"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists("scans/2.prf"));
+  EXPECT_TRUE(fs::exists("scans/4.prf"));
+  EXPECT_FALSE(fs::exists("scans/3.prf"));
+  EXPECT_FALSE(fs::exists("scans/3.calc"));
+  EXPECT_TRUE(fs::exists("scans/4.calc"));
+  const std::string seq = Slurp("scans/xx.seq");
+  EXPECT_NE(seq.find("NEW_REFINEMENT       scans/4"), std::string::npos) << seq;
+  EXPECT_EQ(seq.find("scans/3"), std::string::npos) << seq;
+  std::vector<std::string> parval;
+  std::istringstream lines(seq);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("PARVAL", 0) == 0) parval.push_back(l.substr(0, 12));
+  EXPECT_EQ(parval, (std::vector<std::string>{"PARVAL     0", "PARVAL     1", "PARVAL     2"})) << seq;
+}
+
+// An error of the control file (a field that is no number, or no file at all) is met by the
+// first run and ends the series there: said once, naming the control file, not blamed on the
+// data files, with status 1.
+TEST_F(Console, SequentialSeriesEndsOnAnErrorOfItsControlFile) {
+  std::string pcr = Slurp(Fixture("cw_single.pcr"));
+  const std::string ncy = "  5  0.10  1.00";
+  ASSERT_NE(pcr.find(ncy), std::string::npos);
+  pcr.replace(pcr.find(ncy), ncy.size(), " 5x  0.10  1.00");
+  std::ofstream("xx.pcr") << pcr;
+  for (int n = 1; n <= 3; ++n) std::ofstream("yy" + std::to_string(n) + ".dat") << Cw_Pattern();
+  for (const std::string code : {"xx", "nothere"}) {
+    osys::Run_Options o;
+    o.stdin_file = "/dev/null";
+    o.stdout_file = "out.txt";
+    o.stderr_file = "err.txt";
+    const osys::Run_Result r = osys::Run({RIVANOC_PATH, "seq", code, "yy", "1", "3", "N", "N", "N", "N", "N", "n"}, o);
+    const std::string out = Slurp("out.txt"), err = Slurp("err.txt");
+    EXPECT_EQ(r.exit_status, 1) << out;
+    const std::string ends = " => The series stops: the run of its control file " + code +
+                             ".pcr stopped before the data file yy1.dat was read, on an error given in " + code +
+                             ".log; numbers 1 to 3 are not run\n";
+    for (const std::string* text : {&out, &err}) {
+      EXPECT_NE(text->find(ends), std::string::npos) << *text;
+      EXPECT_EQ(text->find("The run of the data file"), std::string::npos) << *text;
+      EXPECT_EQ(text->find("Check the input code for data files"), std::string::npos) << *text;
+    }
+    const std::string why = code == "xx" ? " Error reading the PCR file: xx.pcr" : " => Error opening file: nothere.pcr";
+    EXPECT_NE(err.find(why), std::string::npos) << err;
+    EXPECT_EQ(err.find(why), err.rfind(why)) << err;   // once
+    EXPECT_NE(out.find(" => Abnormal end...Details in " + code + ".log file"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists("yy1.prf"));
+  }
+}
+
+// A series whose summary CODE.seq cannot be written (a folder stands in its place) fails
+// every run with that reason on standard error and ends abnormally, with status 1.
+TEST_F(Console, SequentialSeriesWhoseSummaryCannotBeWrittenFails) {
+  std::string pcr = Slurp(Fixture("cw_single.pcr"));
+  const std::string flags = "   0   0   1   0   1   0   0   0   1   1   0   2   0   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   0   0   1   1   0   0   0   0   0   0   0\n");
+  std::ofstream("xx.pcr") << pcr;
+  for (int n = 1; n <= 2; ++n) std::ofstream("yy" + std::to_string(n) + ".dat") << Cw_Pattern();
+  fs::create_directories("xx.seq");
+  osys::Run_Options o;
+  o.stdin_file = "/dev/null";
+  o.stdout_file = "out.txt";
+  o.stderr_file = "err.txt";
+  const osys::Run_Result r = osys::Run({RIVANOC_PATH, "seq", "xx", "yy", "1", "2", "N", "N", "N", "N", "N", "n"}, o);
+  const std::string out = Slurp("out.txt"), err = Slurp("err.txt"), log = Slurp("xx.log");
+  EXPECT_EQ(r.exit_status, 1) << out;
+  EXPECT_NE(err.find(" => Error opening file: xx.seq Unit:35 ("), std::string::npos) << err;
+  EXPECT_NE(err.find(" => Number of files whose run stopped on an error:     2\n"), std::string::npos) << err;
+  for (const std::string* text : {&out, &log}) {
+    EXPECT_NE(text->find(" => Number of processed files:     0\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find(" => Abnormal end...Details in xx.log file\n"), std::string::npos) << *text;
+    EXPECT_EQ(text->find(" => Normal end...Details"), std::string::npos) << *text;
+  }
+}
+
 TEST_F(Console, SequentialSeriesNamesAMissingDataFileAndCountsWhatItProcessed) {
   fs::copy_file(Fixture("cw_single.pcr"), "xx.pcr");
   for (int n : {1, 3}) std::ofstream("yy00" + std::to_string(n) + ".dat") << Cw_Pattern();
@@ -538,6 +674,21 @@ TEST_F(Console, SequentialSeriesOfNamesWithBlanks) {
 TEST_F(Console, SequentialCommandLineErrorStops) {
   EXPECT_EQ(Run({"seq", "xx"}), 1);
   EXPECT_TRUE(Has("  ==> Error in command line! cmd_line=xx"));
+  // On standard error too, for a number that is none and for a line that ends early.
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"seq", "xx", "yy", "a", "3", "N", "N", "N", "N", "N", "n"},
+                                               std::vector<std::string>{"seq", "xx", "yy", "1"}}) {
+    osys::Run_Options o;
+    o.stdin_file = "/dev/null";
+    o.stdout_file = "out.txt";
+    o.stderr_file = "err.txt";
+    std::vector<std::string> args{RIVANOC_PATH};
+    args.insert(args.end(), words.begin(), words.end());
+    EXPECT_EQ(osys::Run(args, o).exit_status, 1);
+    const std::string line = words[3] == "a" ? "  ==> Error in command line! cmd_line=a 3 N N N N N n\n"
+                                              : "  ==> Error in command line! cmd_line=1\n";
+    EXPECT_NE(Slurp("out.txt").find(line), std::string::npos) << Slurp("out.txt");
+    EXPECT_NE(Slurp("err.txt").find(line), std::string::npos) << Slurp("err.txt");
+  }
   // A code in quotes that holds nothing or blanks names no file: the line is refused, no
   // ".log" is written and no run starts.
   const struct {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,88 @@ TEST_F(Final_Model_Files, FourierAndReflectionFilesCarryTheStructureFactors) {
     EXPECT_NEAR(std::sin(one[i][4] * deg), std::sin(phi), 2e-4) << i;
     EXPECT_GT(one[i][6], 0.0) << i;
   }
+}
+
+// The atom rows of a structure CIF (the site and the aniso loops) and of a SHELX file, which
+// a model with its Biso codes cleared must give alike.
+std::vector<std::string> Atom_Rows(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream w(l);
+    std::string first;
+    w >> first;
+    if (first == "Fe" || first == "O1" || first == "O2") out.push_back(l);
+  }
+  return out;
+}
+
+// Atoms whose Biso share one code (Fe 11.00, O1 10.50 and O2 -11.00) each export their own
+// Biso, not the value of the parameter (Fe's): the CIF and SHELX rows of the calculation are
+// those of the same model without the codes. Refined, each gets its own deviation, the
+// parameter's times its multiplier, as the summary lists it.
+TEST_F(Final_Model_Files, AtomsThatShareABisoCodeExportTheirOwn) {
+  const fs::path shared = dir_ / "shared", plain = dir_ / "plain";
+  fs::create_directories(shared);
+  fs::create_directories(plain);
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0";
+  const std::string exports = "   0   0   1   0   0   0   0   0   0   1   0  -1   0   0   2   0   0";
+  std::string pcr = Slurp(fs::path(RVS_TEST_DATA) / "aniso" / "tric_shared_sim.pcr");
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), exports);
+  std::ofstream(shared / "tric.pcr", std::ios::binary) << pcr;
+  std::string none = pcr;
+  for (const std::string code : {"    11.00      0.00", "    10.50      0.00", "   -11.00      0.00"}) {
+    ASSERT_NE(none.find(code), std::string::npos) << code;
+    none.replace(none.find(code), code.size(), "     0.00      0.00");
+  }
+  std::ofstream(plain / "tric.pcr", std::ios::binary) << none;
+  ASSERT_EQ(Run(shared, "tric"), 0) << Slurp(shared / "console.txt");
+  ASSERT_EQ(Run(plain, "tric"), 0) << Slurp(plain / "console.txt");
+  for (const char* file : {"tric.cif", "tric.ins"}) {
+    const std::vector<std::string> rows = Atom_Rows(Slurp(shared / file));
+    EXPECT_GE(rows.size(), 3u) << file;
+    EXPECT_EQ(rows, Atom_Rows(Slurp(plain / file))) << file;
+  }
+
+  // Refined against the calculated pattern: O2 (multiplier -1) has Fe's deviation, its own Biso.
+  const fs::path refined = dir_ / "refined";
+  fs::create_directories(refined);
+  fs::copy_file(shared / "tric.sim", refined / "tric.dat");
+  std::string job = pcr;
+  const std::string calc = "   2   7   1", ncy = "  1  0.10  1.00";
+  ASSERT_NE(job.find(calc), std::string::npos);
+  job.replace(job.find(calc), calc.size(), "   0   7   1");
+  ASSERT_NE(job.find(ncy), std::string::npos);
+  job.replace(job.find(ncy), ncy.size(), " 10  0.10  1.00");
+  std::ofstream(refined / "tric.pcr", std::ios::binary) << job;
+  ASSERT_EQ(Run(refined, "tric"), 0) << Slurp(refined / "console.txt");
+  // " O2      0.70000(   0)  0.40000(   0)  0.60000(   0)  0.165(  8)  1.000(  0)    2"
+  std::map<std::string, std::pair<double, double>> biso;
+  for (const std::string& l : console_tests::Lines(Slurp(refined / "tric.sum"))) {
+    std::istringstream w(l);
+    std::string label;
+    w >> label;
+    if ((label != "Fe" && label != "O1" && label != "O2") || l.size() < 72 || l[59] != '(') continue;
+    biso[label] = {std::stod(l.substr(53, 6)), std::stod(l.substr(60, 3)) * 1e-3};
+  }
+  ASSERT_EQ(biso.size(), 3u) << Slurp(refined / "tric.sum");
+  EXPECT_NEAR(biso["O1"].second, 0.5 * biso["Fe"].second, 1.0e-3);
+  const double eight_pi2 = 78.95683520871486;
+  double u = 0, s = 0;
+  for (const std::string& l : Atom_Rows(Slurp(refined / "tric.cif"))) {
+    if (l.rfind(" O2 ", 0) != 0) continue;
+    std::istringstream w(l);
+    std::string label, x, y, z, us;
+    w >> label >> x >> y >> z >> us;
+    const std::size_t open = us.find('(');
+    ASSERT_NE(open, std::string::npos) << l;
+    u = std::stod(us.substr(0, open));
+    const int digits = static_cast<int>(us.size() - us.find('.') - 1 - (us.size() - open));
+    s = std::stod(us.substr(open + 1)) * std::pow(10.0, -digits);
+  }
+  EXPECT_NEAR(u * eight_pi2, biso["O2"].first, 0.001);
+  EXPECT_NEAR(s * eight_pi2, biso["Fe"].second, 0.001);
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ TEST_F(Search_Runs, FewerConfigurationsThanAskedAreListedAsFound) {
     ASSERT_EQ(m.size(), 2u) << screen;
     char cost[16];
     std::snprintf(cost, sizeof cost, "%8.2f", std::stod(m[1].str()));
-    EXPECT_NE(so1.find(std::string("Current R_Bragg: ") + cost), std::string::npos) << so1;
+    EXPECT_TRUE(std::regex_search(so1, std::regex("Current R_Bragg \\([0-9]+ reflections\\): " + std::string(cost))))
+        << so1;
   }
 }
 
@@ -307,14 +308,16 @@ TEST_F(Search_Runs, ChiSquareCostIsWrittenAsItIsInAFieldThatHoldsIt) {
     EXPECT_FALSE(std::regex_search(Slurp(dir_ / f), stars)) << f;
   EXPECT_EQ(written.find("Current R_Bragg"), std::string::npos);
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(written, m, std::regex("!  Data for PHASE number:   1  ==> Current Chi2 for Pattern#  1: +([0-9.]+)\n")))
+  ASSERT_TRUE(std::regex_search(
+      written, m, std::regex("!  Data for PHASE number:   1  ==> Current Chi2 \\(all reflections\\) for Pattern#  1: +([0-9.]+)\n")))
       << written;
   EXPECT_GT(std::stod(m[1].str()), 1000.0);   // wider than the eight columns of an R-factor
   // The cost of the first configuration kept, as the listing gives it and its file carries it.
   std::smatch best, kept;
   ASSERT_TRUE(std::regex_search(screen, best, std::regex("Sol#: 1 <Chi-squared>: +([0-9.]+)"))) << screen;
   const std::string so1 = Slurp(dir_ / "baso4.so1");
-  ASSERT_TRUE(std::regex_search(so1, kept, std::regex("==> Current Chi2: +([0-9.]+)\n"))) << so1;
+  // The solution file gives it over the 60 reflections the search scores.
+  ASSERT_TRUE(std::regex_search(so1, kept, std::regex("==> Current Chi2 \\(60 reflections\\): +([0-9.]+)\n"))) << so1;
   EXPECT_NEAR(std::stod(kept[1].str()), std::stod(best[1].str()), 0.006);
   // Every line of the tables is its numbers, blank apart: NT, T, the cost ... and the
   // parameters of the headings.
@@ -337,4 +340,10 @@ TEST_F(Search_Runs, ChiSquareCostIsWrittenAsItIsInAFieldThatHoldsIt) {
     }
     EXPECT_GT(rows, 3) << f;
   }
+  // The headings name the cost as what it is.
+  const std::string anl = Slurp(dir_ / "baso4.anl"), cfg = Slurp(dir_ / "baso4.cfg");
+  EXPECT_NE(anl.find("! NT    Temp      <Chi2>   %Accpt     <Step>     Cp   "), std::string::npos) << anl;
+  EXPECT_EQ(anl.find("R-Factor"), std::string::npos) << anl;
+  EXPECT_NE(cfg.find("! NT    Temp Chi2-optimum  ThRGB_SO  PhRGB_SO"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("R-optimum"), std::string::npos) << cfg;
 }

@@ -269,7 +269,9 @@ TEST_F(Searches, SolutionFilesHoldTheKeptConfigurations) {
   EXPECT_EQ(so[0], "!");
   char rf[64];
   std::snprintf(rf, sizeof rf, "%8.2f", Solution_RF2()[1]);
-  EXPECT_EQ(so[1], std::string("!  Data for PHASE number:   1  ==> Current R_Bragg: ") + rf);
+  // Over the reflections the search scored.
+  EXPECT_EQ(so[1], "!  Data for PHASE number:   1  ==> Current R_Bragg (" + std::to_string(Restraints_Tail().Tail.Num_Ref) +
+                       " reflections): " + rf);
   EXPECT_EQ(so[2], "Two atoms" + std::string(155, ' '));
   EXPECT_EQ(so[4], "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
   EXPECT_EQ(so[5].substr(0, 40), "   2   0   0 0.0 0.0 1.0   0   0   0   0");

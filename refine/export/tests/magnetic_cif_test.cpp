@@ -1,3 +1,4 @@
+#include "refine/pcr/refinement_codes.h"
 #include "refine/export/magnetic_cif.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,9 @@ class Magnetic_Cif_Test : public Export_Test {
     Atom_Site_Data().Mult[0] = 4;
     Atom_Site_Data().Mult[1] = 4;
     auto& par = Dims().Arrays.Refinable_Parameters;
+    Codes_Decoded = false;   // the code cells hold code words, as the save of the control file leaves them
     Pcr_Model_State().Atom_Parameters.N(1, 6) = 1;
+    Pcr_Model_State().Atom_Parameters.C(1, 6) = 11.0f;   // its code word, multiplier 1
     par.VALX(1) = 1.5f;
     par.SVALX(1) = 0.05f;
   }

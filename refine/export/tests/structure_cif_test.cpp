@@ -1,3 +1,4 @@
+#include "refine/pcr/refinement_codes.h"
 #include "refine/export/structure_cif.h"
 #include "refine/output/cif_values.h"
 #include "platform/fortio/fortio.h"
@@ -50,7 +51,7 @@ class Structure_Cif_Test : public Export_Test {
     Set_Cell(1, {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f});
     Set_Atom(1, "Fe1", "FE+3", {0.25f, 0.1f, 0.3f});
     Set_Atom(2, "O1", "O", {-0.12f, 0.4f, 0.05f}, "", 2);
-    P(1, 4) = 0.5f;
+    P(1, 4) = 0.62f;   // refined: the value of its parameter
     P(1, 5) = 0.5f;    // half occupied general site: the phase scale
     P(2, 5) = 0.25f;
     const float beta[6] = {0.004f, 0.003f, 0.002f, 0.0004f, 0.0006f, -0.0002f};
@@ -60,19 +61,24 @@ class Structure_Cif_Test : public Export_Test {
     // Refined: a (parameter 1), x of Fe (2), Biso of Fe (3), beta11 of O (4), occupancy of O (5).
     auto& par = Dims().Arrays.Refinable_Parameters;
     auto& pp = Pcr_Model_State().Phase_Pattern_Parameters;
+    Codes_Decoded = false;   // the code cells hold code words, as the save of the control file leaves them
     pp.N(1, 6, 1) = 1;
     par.VALX(1) = 5.1234f;
     par.SVALX(1) = 0.0012f;
     Pcr_Model_State().Atom_Parameters.N(1, 1) = 2;
+    Pcr_Model_State().Atom_Parameters.C(1, 1) = 21.0f;   // its code word, multiplier 1
     par.VALX(2) = 0.25f;
     par.SVALX(2) = 0.0003f;
     Pcr_Model_State().Atom_Parameters.N(1, 4) = 3;
+    Pcr_Model_State().Atom_Parameters.C(1, 4) = 31.0f;   // its code word, multiplier 1
     par.VALX(3) = 0.62f;
     par.SVALX(3) = 0.05f;
     Pcr_Model_State().Atom_Parameters.N(2, 13) = 4;
+    Pcr_Model_State().Atom_Parameters.C(2, 13) = 41.0f;   // its code word, multiplier 1
     par.VALX(4) = 0.004f;
     par.SVALX(4) = 0.0002f;
     Pcr_Model_State().Atom_Parameters.N(2, 5) = 5;
+    Pcr_Model_State().Atom_Parameters.C(2, 5) = 51.0f;   // its code word, multiplier 1
     par.VALX(5) = 0.25f;
     par.SVALX(5) = 0.01f;
     End_Of_Run().Refined_Parameters = 5;

@@ -138,8 +138,9 @@ TEST_F(Profile_Results_Test, MultiAxialValuesAreTakenToTheirBounds) {
   };
   EXPECT_EQ(shown(" WARNING, Multi-axial MD fraction parameter diverging, fixed to 1: Multiplier divided by 2"), 1);
   EXPECT_EQ(shown(" WARNING, Inconsistent Multi-axial MD fraction parameters"), 0);
-  // A diverging r is taken to the bound it crossed: 3 from below it, 0 from above.
-  for (const auto& [start, shift, want] : {std::tuple{2.9f, 0.2f, 3.0f}, std::tuple{0.1f, -0.2f, 0.0f}}) {
+  // A diverging r is taken to the bound it crossed: 3 from below it, from above its floor of
+  // 0.1, where the texture can be computed and held (it needs r above 0).
+  for (const auto& [start, shift, want] : {std::tuple{2.9f, 0.2f, 3.0f}, std::tuple{0.3f, -0.4f, 0.1f}}) {
     sink_.lines.clear();
     Slot(85, start);
     Refine(85, 2, 1.0f, 0.0001f, 0.5f);
@@ -150,7 +151,7 @@ TEST_F(Profile_Results_Test, MultiAxialValuesAreTakenToTheirBounds) {
     EXPECT_FLOAT_EQ(V(85), want);
     EXPECT_FLOAT_EQ(V(88), 0.4f);
     EXPECT_EQ(shown(want > 1.0f ? " WARNING, March-Dollase parameter diverging, fixed to 3: Multiplier divided by 2"
-                                : " WARNING, March-Dollase parameter diverging, fixed to 0: Multiplier divided by 2"),
+                                : " WARNING, March-Dollase parameter diverging, fixed to 0.1: Multiplier divided by 2"),
               1);
   }
   // Three directions whose first two fractions sum past 1 are all set to 1/3.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -198,47 +199,69 @@ TEST_F(Shifts_Test, WavelengthKeepsTheDoubletAndRatio) {
 
 TEST_F(Shifts_Test, MicroabsorptionSafeguards) {
   struct Case {
-    float p0, cp, tau;                 // values after the shift of +0.1 each
+    float p0, cp, tau;                 // values after the shifts
     float want_p0, want_cp, want_tau;  // after the safeguards
     std::vector<std::string> screen;
+    std::array<float, 3> step{0.1f, 0.1f, 0.1f};
   };
   // A term carried out of its range is taken to the bound it crossed (every negative one in
-  // the same cycle, told once), and the cycle's list of values holds the bound.
-  const std::string p0 = " =>  Warning! Microabsorption parameter P0 > 1, fixed to 1 !";
+  // the same cycle, told once), and the cycle's list of values holds the bound. The factor
+  // SR = 1 - P0 - Cp u(1-u) keeps 1e-3 at every angle: the term whose step lowered it below
+  // stops where it leaves SR there (u(1-u) is at most 1/4 while Tau is at most 1/2).
+  auto fixed = [](const char* name, const char* v) {
+    return std::string(" =>  Warning! Microabsorption parameter ") + name + " fixed to " + v +
+           ", where SR = 1 - P0 - Cp u(1-u) falls to 1.E-3 at its lowest !";
+  };
   const std::string neg = " =>  Warning! Some microabsorption parameter < 0";
   const std::vector<Case> cases = {
-      {1.2f, -0.1f, 0.3f, 1.0f, 0.0f, 0.3f, {p0, neg}},
+      {1.2f, -0.1f, 0.3f, 0.999f, 0.0f, 0.3f, {fixed("P0", "0.999"), neg}},
       {0.5f, -0.1f, -0.2f, 0.5f, 0.0f, 0.0f, {neg}},
       {-0.3f, 0.1f, 0.2f, 0.0f, 0.1f, 0.2f, {neg}},
       {0.5f, 0.1f, 0.2f, 0.5f, 0.1f, 0.2f, {}},
+      // P0 rising to 0.9 with Cp 0.5: at most 0.999 - 0.5/4.
+      {0.9f, 0.5f, 0.3f, 0.874f, 0.5f, 0.3f, {fixed("P0", "0.874")}},
+      // Cp running away with P0 at 0: at most 0.999 * 4.
+      {0.0f, 5.06f, 0.5f, 0.0f, 3.996f, 0.5f, {fixed("Cp", "3.996")}},
+      // Tau falling towards 1/2 with P0 + Cp/4 above 0.999: it stops where Cp Tau (1 - Tau) is
+      // 0.499 (P0 and Cp fell).
+      {0.5f, 2.0f, 0.5f, 0.5f, 2.0f, 0.5223607f, {fixed("Tau", "0.52236")}, {-0.1f, -0.1f, -0.1f}},
   };
   for (const Case& c : cases) {
     sink_.lines.clear();
     H().Inst[0].MORE = 3;
-    Global(10, c.p0 - 0.1f, 1.0f, 1);
-    Global(11, c.cp - 0.1f, 1.0f, 2);
-    Global(12, c.tau - 0.1f, 1.0f, 3);
-    for (int k = 1; k <= 3; ++k) Solution(k, 0.0f, 0.1f);
+    Global(10, c.p0 - c.step[0], 1.0f, 1);
+    Global(11, c.cp - c.step[1], 1.0f, 2);
+    Global(12, c.tau - c.step[2], 1.0f, 3);
+    for (int k = 1; k <= 3; ++k) Solution(k, 0.0f, c.step[static_cast<std::size_t>(k - 1)]);
     Begin();
     Shift_Pattern_Globals(pass_, 1, globals_);
-    EXPECT_NEAR(G(10), c.want_p0, 1e-6f);
-    EXPECT_NEAR(G(11), c.want_cp, 1e-6f);
-    EXPECT_NEAR(G(12), c.want_tau, 1e-6f);
+    EXPECT_NEAR(G(10), c.want_p0, 1e-5f);
+    EXPECT_NEAR(G(11), c.want_cp, 1e-5f);
+    EXPECT_NEAR(G(12), c.want_tau, 1e-5f);
+    EXPECT_GE(Lowest_Microabsorption_Factor(G(10), G(11), G(12)), Microabsorption_SR_Floor * (1.0f - 1e-3f));
     std::vector<std::string> shown;
     for (const auto& l : sink_.lines)
       if (l.find("fixing") == std::string::npos) shown.push_back(l);
     EXPECT_EQ(shown, c.screen);
     auto& pg = Pcr_Model_State().Pattern_Global_Parameters;
-    EXPECT_EQ(pg.C(10, 1), c.want_p0 != c.p0 ? 0.5f : 1.0f);
-    EXPECT_EQ(pg.C(11, 1), c.want_cp != c.cp ? 0.5f : 1.0f);
-    EXPECT_EQ(pg.C(12, 1), c.want_tau != c.tau ? 0.5f : 1.0f);
+    EXPECT_EQ(pg.C(10, 1), std::fabs(c.want_p0 - c.p0) > 1e-6f ? 0.5f : 1.0f);
+    EXPECT_EQ(pg.C(11, 1), std::fabs(c.want_cp - c.cp) > 1e-6f ? 0.5f : 1.0f);
+    EXPECT_EQ(pg.C(12, 1), std::fabs(c.want_tau - c.tau) > 1e-6f ? 0.5f : 1.0f);
     auto& par = Dims().Arrays.Refinable_Parameters;
-    EXPECT_NEAR(par.VALX(1), c.want_p0, 1e-6f);
-    EXPECT_NEAR(par.VALX(2), c.want_cp, 1e-6f);
-    EXPECT_NEAR(par.VALX(3), c.want_tau, 1e-6f);
+    EXPECT_NEAR(par.VALX(1), c.want_p0, 1e-5f);
+    EXPECT_NEAR(par.VALX(2), c.want_cp, 1e-5f);
+    EXPECT_NEAR(par.VALX(3), c.want_tau, 1e-5f);
+    // A term taken to its bound stands at a bound the cycles hold it at.
+    for (int s = 10; s <= 12; ++s) {
+      const Slot_Bounds b = Global_Slot_Bounds(1, s);
+      bool at = false;
+      for (int i = 0; i < b.Count; ++i) at |= b.Bound[i].Reached(G(s));
+      if (pg.C(s, 1) == 0.5f) { EXPECT_TRUE(at) << s; }
+    }
   }
-  EXPECT_NE(Listing().find(" ----> Warning! Microabsorption parameter P0 >1 !\n"
-                           "       Program is fixing P0 to 1 (s.d. unreliable)\n"),
+  EXPECT_NE(Listing().find(" ----> Warning! Microabsorption parameter P0 > 0.999 !\n"
+                           "       Program is fixing P0 to 0.999, where SR = 1 - P0 - Cp u(1-u) falls to 1.E-3 at its"
+                           " lowest (s.d. unreliable)\n"),
             std::string::npos);
 }
 

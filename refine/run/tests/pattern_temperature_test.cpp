@@ -66,6 +66,10 @@ TEST_F(Pattern_Temperature_Test, LinesThatServeAPattern) {
       {{"run12.dat TSAMP warm", "run12.dat TSAMP 300"}, false, 10.0f},
       // Only 132 characters of a line are searched.
       {{pad + "run12.dat TSAMP 300"}, false, 10.0f},
+      // A comment is no line of the file, whatever it names.
+      {{"# run12.dat TSAMP 999.0 old value", "  ! run12.dat TSAMP none", "run12.dat TSAMP 10.5"}, true, 10.5f},
+      // A decimal comma is no temperature of 30.
+      {{"run12.dat TSAMP 30,5"}, false, 10.0f},
       {{}, false, 10.0f},
   };
   Names("run12", ".dat");
@@ -129,6 +133,12 @@ TEST_F(Pattern_Temperature_Test, LayoutOfTheFile) {
       {{"run11.dat TSAMP warm"}, " => The temperature file temps.txt, line 1, gives no data file"},
       {{"TSAMP 290.0"}, " => The temperature file temps.txt, line 1, gives no data file"},
       {{"! nothing but comments"}, " => The temperature file temps.txt gives no temperature"},
+      {{"run1.dat TSAMP 10.0 run2.dat TSAMP 20.0"},
+       " => The temperature file temps.txt, line 1, gives more than one temperature (one line per data file): "},
+      {{"run1.dat TSAMP 10.0", "run2.dat TSAMP 30,5"},
+       " => The temperature file temps.txt, line 2, gives its temperature with a decimal comma (the file takes a decimal "
+       "point): run2.dat TSAMP 30,5"},
+      {{"run1.dat TSAMP 10.0, run2.dat is later"}, ""},   // a comma after the number separates it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
@@ -148,6 +158,19 @@ TEST_F(Pattern_Temperature_Test, LayoutOfTheFile) {
   EXPECT_FALSE(Check_Temperature_File("temps.txt", why, {{"run11.dat", 11}, {"run12.dat", 12}, {"run13.dat", 13}}));
   ASSERT_EQ(why.size(), 2u);
   EXPECT_EQ(why[0], " => The temperature file temps.txt has no line for the data file run12.dat (number 12 of the series)");
+  // A comment that names a data file does not count for it.
+  File({"run11.dat TSAMP 290.0", "! run12.dat TSAMP was not logged", "run12.dat TSAMP 295", "# run13.dat TSAMP 1"});
+  EXPECT_TRUE(Check_Temperature_File("temps.txt", why, {{"run11.dat", 11}, {"run12.dat", 12}}));
+  EXPECT_FALSE(Check_Temperature_File("temps.txt", why, {{"run12.dat", 12}, {"run13.dat", 13}}));
+  ASSERT_FALSE(why.empty());
+  EXPECT_EQ(why[0], " => The temperature file temps.txt has no line for the data file run13.dat (number 13 of the series)");
+  // One line for two data files of the series would give both the temperature of the first.
+  File({"run11.dat TSAMP 290.0 (run12.dat too)", "run12.dat TSAMP 295"});
+  EXPECT_FALSE(Check_Temperature_File("temps.txt", why, {{"run11.dat", 11}, {"run12.dat", 12}}));
+  ASSERT_FALSE(why.empty());
+  EXPECT_EQ(why[0],
+            " => The temperature file temps.txt, line 1, names the data files run11.dat and run12.dat: one line per data file");
+  EXPECT_TRUE(Check_Temperature_File("temps.txt", why, {{"run11.dat", 11}}));
   why.clear();
   EXPECT_FALSE(Check_Temperature_File("absent.txt", why));
   ASSERT_EQ(why.size(), 1u);

@@ -382,7 +382,7 @@ TEST_F(Kaleo_Test, DetectorBlockAndCells) {
   EXPECT_EQ(gemlat::Detector_Geometry.Num_Pixels_Z, 512);
   EXPECT_FLOAT_EQ(gemlat::Detector_Geometry.Pixel_Size_X, 2.5f);
   // the default taken is said, with the line
-  EXPECT_NE(Console_Text().find(" => Line 10 of psd.gmx (pixel_mm_hv x 2) does not read: the pixel sizes 2.5 1.5625 are taken"),
+  EXPECT_NE(Console_Text().find(" => Line 10 of psd.gmx (pixel_mm_hv x 2) does not read ('x' is no number): the pixel sizes 2.5 1.5625 are taken"),
             std::string::npos)
       << Console_Text();
   EXPECT_FLOAT_EQ(St.Wavelength, 0.7f);

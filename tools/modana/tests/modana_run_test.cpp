@@ -435,26 +435,42 @@ TEST(Failures, Open_Site_Names_The_Lost_Image) {
 
 // ------------------------------------------------------------------ behaviour
 
-// The integer and lattice-vector tests of a site run with the library's tolerance as it
-// stands: 0.001 for the first site, 0.002 after the basis functions of a site have set it. The
-// same atom twice, 0.0008 from a centre of inversion: at the first site its image under the
-// centre (0.0016 away) is the other atom of the orbit, at the second it falls on the atom
-// itself.
-TEST(Behaviour, Later_Sites_Tested_With_The_Tolerance_The_Basis_Functions_Leave) {
+// The atoms of a site are told apart at one tolerance, its orbit and its characters alike,
+// whichever site it is. An atom 0.0008 from a centre of inversion has its image (0.0016 away)
+// as the other atom of its orbit; one 0.0015 off the mirror of P n m a gives 8 atoms whose
+// characters are those of 8 atoms (3 times each of the 8 irreps), as the first site and as the
+// second (after the basis functions of the first, whose integer tests run at 0.002).
+TEST(Behaviour, A_Site_Gives_One_Analysis_Whichever_Site_It_Is) {
   const Run_Result r = Run_In("tolerance", {{"x.smb", Input("SPGR P -1\nKVEC 0 0 0 GM\nATOM A A 0.0008 0 0\nATOM B A 0.0008 0 0\n")}}, {"x"});
   ASSERT_EQ(r.status, 0) << r.console;
   const std::size_t s1 = r.mdo.find("CALCULATIONS FOR SITE : 1"), s2 = r.mdo.find("CALCULATIONS FOR SITE : 2");
   ASSERT_NE(s2, std::string::npos);
-  const std::string one = r.mdo.substr(s1, s2 - s1), two = r.mdo.substr(s2);
-  EXPECT_NE(one.find("       Atoms:          2               1"), std::string::npos) << one;
-  EXPECT_NE(one.find(" -> GAMMA(Mechanic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos) << one;
-  EXPECT_EQ(two.find("       Atoms:          2               1"), std::string::npos) << two;
-  EXPECT_NE(two.find("       Atoms:          1               1"), std::string::npos) << two;
+  for (const std::string& site : {r.mdo.substr(s1, s2 - s1), r.mdo.substr(s2)}) {
+    EXPECT_NE(site.find("       Atoms:          2               1"), std::string::npos) << site;
+    EXPECT_NE(site.find(" -> GAMMA(Mechanic):   3 Irep_k( 1) + 3 Irep_k( 2)"), std::string::npos) << site;
+  }
+  const std::string r1 = "ATOM R1 Nd 0.0350 0.25075 0.9920\n", mn = "ATOM Mn1 Mn 0.0 0.0 0.0\n";
+  const std::string head = "SPGR P n m a\nKVEC 0 0 0 GM\nBASIR AXIAL\n";
+  const Run_Result first = Run_In("order_first", {{"x.smb", Input(head + r1 + mn)}}, {"x"});
+  const Run_Result second = Run_In("order_second", {{"x.smb", Input(head + mn + r1)}}, {"x"});
+  ASSERT_EQ(first.status, 0) << first.console;
+  ASSERT_EQ(second.status, 0) << second.console;
+  // The block of R1's site, up to the basis functions, without its number.
+  auto block = [](const std::string& mdo, int site) {
+    const std::size_t at = mdo.find("CALCULATIONS FOR SITE : " + std::to_string(site));
+    std::string b = mdo.substr(at, mdo.find("BASIS FUNCTIONS", at) - at);
+    return std::regex_replace(b, std::regex("SITE : [12]"), "SITE : n");
+  };
+  const std::string as_first = block(first.mdo, 1), as_second = block(second.mdo, 2);
+  EXPECT_EQ(as_first, as_second);
+  const std::string gamma = " -> GAMMA(Magnetic):   3 Irep_k( 1) + 3 Irep_k( 2) + 3 Irep_k( 3) + 3 Irep_k( 4) + 3 Irep_k( 5) + "
+                            "3 Irep_k( 6) + 3 Irep_k( 7) + 3 Irep_k( 8)";
+  EXPECT_NE(as_second.find(gamma), std::string::npos) << as_second;
 }
 
 // Characters that do not decompose the representation of a site into whole multiples are
-// reported on the console, the multiplicity taken to the nearest whole number, and the run
-// goes on to the next site and its blocks (it stopped at the first).
+// reported on the console and in the listing, the multiplicity taken to the nearest whole
+// number, and the run goes on to the next site and its blocks (it stopped at the first).
 TEST(Behaviour, A_Decomposition_That_Is_Not_Integral_Is_Reported_And_The_Run_Goes_On) {
   const Run_Result r =
       Run_In("not_integral",
@@ -464,9 +480,13 @@ TEST(Behaviour, A_Decomposition_That_Is_Not_Integral_Is_Reported_And_The_Run_Goe
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_NE(r.console.find(" => Warning! Non-integer N_nu! -> 0.75000\n"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find(" => Warning! Non-integer N_nu(Perm)! -> 0.75000\n"), std::string::npos) << r.console;
-  EXPECT_EQ(r.mdo.find("Warning! Non-integer"), std::string::npos);   // the console's reports
   const std::size_t s2 = r.mdo.find("CALCULATIONS FOR SITE : 2");
   ASSERT_NE(s2, std::string::npos) << r.mdo;
+  // In the listing, before the decomposition of the site they are about.
+  const std::size_t warned = r.mdo.find(" => Warning! Non-integer N_nu! -> 0.75000\n");
+  EXPECT_LT(warned, r.mdo.find(" => Decomposition of the Magnetic/Mechanic representation:")) << r.mdo;
+  EXPECT_NE(r.mdo.find(" => Warning! Non-integer N_nu(Perm)! -> 0.75000\n"), std::string::npos);
+  EXPECT_LT(r.mdo.rfind(" => Warning! Non-integer N_nu"), s2);   // the second site decomposes
   EXPECT_NE(r.mdo.substr(0, s2).find(" -> GAMMA(Mechanic):   1 Irep_k( 1)"), std::string::npos);   // 0.75 taken as 1
   EXPECT_NE(r.mdo.substr(s2).find(" -> GAMMA(Mechanic):   3 Irep_k( 1)"), std::string::npos) << r.mdo.substr(s2);
   EXPECT_TRUE(r.has_rv);

@@ -204,6 +204,20 @@ TEST_F(Modanaw_Window, TheFormTakesTheTextSavedInTheInputFileWindow) {
   EXPECT_TRUE(Has(Read(dir / "pmmm.smb"), "TITLE Form title")) << Read(dir / "pmmm.smb");
 }
 
+// Run on the form as its file was read runs the file as it stands: the irreps block, the
+// comments and the species the form does not hold stay in it. A form changed since is written
+// first, as Save writes it.
+TEST_F(Modanaw_Window, RunKeepsTheFileTheFormWasReadFrom) {
+  const std::string text =
+      "TITLE P2/m of ours\nSPGR P 1 2/m 1\n! the irreps typed by hand\nLITTLE_GROUP 2 2 1 1\nSYMM(1): x,y,z\nIR1: 1\n"
+      "IR2: 1\nSYMM(2): -x,-y,-z\nIR1: 1\nIR2: -1\nKVEC 0 0.5 0 Z\nBASIR AXIAL\nATOM Co1 Co 0.1 0.2 0.3\n";
+  std::ofstream(dir / "p2m.smb") << text;
+  Run({"p2m.smb"}, "menu 40002\nedit close\n");
+  EXPECT_EQ(Read(dir / "p2m.smb"), text);
+  Run_Whole({"p2m.smb"}, "field 101 1004 Another title\nmenu 40002\nedit close\nmenu 40004\n");
+  EXPECT_TRUE(Has(Read(dir / "p2m.smb"), "TITLE Another title\n")) << Read(dir / "p2m.smb");
+}
+
 TEST_F(Modanaw_Window, RunModana) {
 #ifdef MODANA_PROGRAM
   std::string t = Run({"pmmm.smb"}, "menu 40002\nedit close\n");

@@ -624,6 +624,81 @@ TEST_F(Refinement_Run, RestraintDistancesAreSharpened) {
   std::ofstream(dir_ / "mol.gmx") << text;
   ASSERT_EQ(Run({"mol"}), 0) << screen_;
   EXPECT_EQ(Slurp(dir_ / "mol_dist_sharp.out").find("Sharpening Factor"), std::string::npos);
+  const std::string none =
+      " => Phase 1: MODEL_SHARPF RESTR_DIST sharpens no distance: the phase applies no distance restraint in this run";
+  EXPECT_NE(screen_.find(none), std::string::npos) << screen_;
+  EXPECT_NE(Slurp(dir_ / "mol_dist_sharp.out").find(none + "\n"), std::string::npos);
+}
+
+// Two phases, each with its restraint file: the listing of each phase gives its own
+// restraints under its own labels (numbered in the common list), and so do the costs at the
+// end, where each listed every restraint of both phases.
+TEST_F(Refinement_Run, EachPhaseListsItsOwnRestraints) {
+  std::ofstream(dir_ / "p1.rst") << "DFIX 1.20 0.005 C1 O1\n";
+  std::ofstream(dir_ / "p2.rst") << "DFIX 1.50 0.005 Si2 O2\nDFIX 1.10 0.005 Si2 N2\n";
+  std::ofstream(dir_ / "two.gmx")
+      << "PATTERN_1\nPATT_NOACTIVE\nPDF_RANGE 1.0 0.01 5.0\n"
+         "PHASE_1 0.5\nCell 10 10 10 90 90 90\nSpgr P 1\n"
+         "Atom C1 C 0.10 0.10 0.10 1.0 1.0\nAtom O1 O 0.22 0.10 0.10 1.0 1.0\nRESTR_FILE p1.rst\nVARY x_O1\n"
+         "PHASE_2 0.5\nCell 9 9 9 90 90 90\nSpgr P 1\n"
+         "Atom Si2 Si 0.20 0.20 0.20 1.0 1.0\nAtom O2 O 0.3667 0.20 0.20 1.0 1.0\nAtom N2 N 0.20 0.3222 0.20 1.0 1.0\n"
+         "RESTR_FILE p2.rst\nVARY x_O2\nlsq_conditions\n maxfun 5\nend\n";
+  ASSERT_EQ(Run({"two"}), 0) << screen_;
+  const std::string out = Slurp(dir_ / "two_pdf.out");
+  const std::string head = "   N.Rest  Distance    Sigma    Atom1     Atom2: Symmetry_Op\n " + std::string(63, '=') + "\n";
+  EXPECT_NE(out.find(" => Distance Restraints relations:     1\n \n" + head + "      1     1.2000     0.005     C1       O1:\n \n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" => Distance Restraints relations:     2\n \n" + head + "      2     1.5000     0.005     Si2      O2:\n"
+                     "      3     1.1000     0.005     Si2      N2:\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("C1       ?"), std::string::npos) << out;
+  EXPECT_EQ(out.find("     1    Si2"), std::string::npos) << out;
+  EXPECT_NE(out.find("     1    C1            O1                 1.20000"), std::string::npos) << out;
+  EXPECT_NE(out.find("     3    Si2           N2                 1.10000"), std::string::npos) << out;
+}
+
+// A restrained pair across a face of the cell (N1 at y 0.985, 1.15 A from C1 through the face)
+// is the pair the restraint acts on: it is sharpened at that distance. A calculation reads no
+// restraint: it says that nothing is sharpened.
+TEST_F(Refinement_Run, RestraintDistancesAcrossAFaceAreSharpened) {
+  std::ofstream(dir_ / "mol.rst") << "DFIX 1.20 0.005 C1 O1\nDFIX 1.35 0.005 C1 N1\n";
+  std::ofstream(dir_ / "mol.gmx")
+      << "PATTERN_1\nPATT_NOACTIVE\nPDF_RANGE 1.0 0.01 5.0\n"
+         "PHASE_1 1.0\nCell 10 10 10 90 90 90\nSpgr P 1\n"
+         "Atom C1 C 0.10 0.10 0.10 1.0 1.0\nAtom O1 O 0.22 0.10 0.10 1.0 1.0\nAtom N1 N 0.10 0.985 0.10 1.0 1.0\n"
+         "SHARPF 0.5\nMODEL_SHARPF factor restr_dist list\n"
+         "RESTR_FILE mol.rst\nVARY x_N1 y_N1\nlsq_conditions\n maxfun 5\nend\n";
+  ASSERT_EQ(Run({"mol"}), 0) << screen_;
+  const std::string list = Slurp(dir_ / "mol_dist_sharp.out");
+  EXPECT_NE(list.find("       2       2       1       3       1       3        C1          N1            1.3500    1.1500  "
+                      "Sharpening Factor:   0.50000\n"),
+            std::string::npos)
+      << list;
+  // The fit leaves N1 undetermined (deviations of 1.4 and beyond any field): the refined file
+  // gives each coordinate as the run left it, in its own field, and reads back.
+  const std::string refined = Slurp(dir_ / "mol_new.gmx");
+  const std::size_t at = refined.find("Atom      N1  N     ");
+  ASSERT_NE(at, std::string::npos) << refined;
+  std::istringstream words(refined.substr(at + 20, refined.find('\n', at) - at - 20));
+  std::vector<std::string> fields;
+  for (std::string w; words >> w && w != "#";) fields.push_back(w);
+  ASSERT_EQ(fields.size(), 7u) << refined;
+  const std::string listing = Slurp(dir_ / "mol_pdf.out");
+  for (const char* name : {"X_N1", "Y_N1"}) {
+    const std::size_t p = listing.find(std::string("    ") + name + "                     ");
+    ASSERT_NE(p, std::string::npos) << listing;
+    const double listed = std::stod(listing.substr(p + 30, 20));
+    const std::string& field = fields[name[0] == 'X' ? 0 : 1];
+    EXPECT_NEAR(std::stod(field.substr(0, field.find('('))), listed, 1e-5) << field;
+  }
+  ASSERT_EQ(Run({"mol_new", "calc"}), 0) << screen_;
+  ASSERT_EQ(Run({"mol", "calc"}), 0) << screen_;
+  EXPECT_NE(screen_.find(" => Phase 1: MODEL_SHARPF RESTR_DIST sharpens no distance: the phase applies no distance "
+                         "restraint in this run"),
+            std::string::npos)
+      << screen_;
 }
 
 // A run on restraints alone (the pattern switched off): the free atom moves until its

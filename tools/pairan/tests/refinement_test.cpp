@@ -262,9 +262,15 @@ TEST_F(Setup, TheLsqConditionsBlock) {
 
 TEST_F(Setup, RefusalsNameWhatTheyRefuse) {
   EXPECT_FALSE(Run_Setup("bad_tol", "lsq_conditions\n tol abc\nend\n"));
-  EXPECT_EQ(error_, "Wrong value in the lsq_conditions block, line read as: tol abc");
+  EXPECT_EQ(error_.rfind("Wrong value in the lsq_conditions block, line read as: tol abc (line ", 0), 0u) << error_;
+  EXPECT_NE(error_.find(": 'abc' is no number)"), std::string::npos) << error_;
+  // A repeat count stands for the value; a null gives none, and is named.
+  EXPECT_TRUE(Run_Setup("star_tol", "lsq_conditions\n tol 1*0.0001\nend\n")) << error_;
+  EXPECT_FLOAT_EQ(Lsq_Conditions.tol, 0.0001f);
+  EXPECT_FALSE(Run_Setup("null_tol", "lsq_conditions\n tol ,\nend\n"));
+  EXPECT_NE(error_.find("it ends before value 1)"), std::string::npos) << error_;
   EXPECT_FALSE(Run_Setup("bad_max", "lsq_conditions\n maxfun 1.5e3\nend\n"));
-  EXPECT_EQ(error_, "Wrong value in the lsq_conditions block, line read as: maxfun 1.5e3");
+  EXPECT_EQ(error_.rfind("Wrong value in the lsq_conditions block, line read as: maxfun 1.5e3 (line ", 0), 0u) << error_;
   EXPECT_FALSE(Run_Setup("bad_nan", "lsq_conditions\n boxp nan\nend\n"));
   // A sharpening factor of 0 would give pairs of no width.
   EXPECT_FALSE(Run_Setup("zero_sharp", "SHARPF 0\nMODEL_SHARPF factor all_dist\n"));

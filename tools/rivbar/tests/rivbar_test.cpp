@@ -282,13 +282,13 @@ TEST_F(Toolbar, TheDimensionFileIsRewrittenInPlace) {
   EXPECT_EQ(v.Max[1], 20000) << "unreadable: the default";
   // ... said, with the file and the line
   ASSERT_EQ(v.Notes.size(), 1u);
-  EXPECT_EQ(v.Notes[0], "Line 2 of rivano.dim (MaxREFLX =x1 ! refl) does not read: 20000 is taken");
+  EXPECT_EQ(v.Notes[0], "Line 2 of rivano.dim (MaxREFLX =x1 ! refl) does not read (Bad integer for item 1 in list input): 20000 is taken");
   const rivbar::Dimension_Values few = rivbar::Parse_Dimensions("MaxPOINT = 9 !\nshorten = 0.5\n", true, "x.dim");
   ASSERT_EQ(few.Notes.size(), 1u);
   EXPECT_EQ(few.Notes[0], "The file x.dim holds 2 lines, fewer than the four of its dimensions: the defaults are taken");
   const rivbar::Dimension_Values frac = rivbar::Parse_Dimensions("a=1!\nb=2!\nc=3!\nd=4!\nshorten = half\n");
   ASSERT_EQ(frac.Notes.size(), 1u);
-  EXPECT_EQ(frac.Notes[0], "Line 5 of rivano.dim (shorten = half) does not read: 0.7 is taken");
+  EXPECT_EQ(frac.Notes[0], "Line 5 of rivano.dim (shorten = half) does not read (Bad real number in item 1 of list input): 0.7 is taken");
   EXPECT_EQ(v.Max[2], 7) << "no \"!\": one character after \"=\"";
   // A line without its "!" is written back as the default line of its place.
   EXPECT_EQ(v.Max[3], 10);
@@ -363,7 +363,7 @@ TEST_F(Toolbar, TheDimensionsDialogSaysTheDefaultsItTakes) {
   std::ofstream(dim) << "MaxPOINT = 90000 ! points\nMaxREFLX = 2O000 ! refl\nMaxPARAM = 300 !\nMaxOVERL = 2000 !\n";
   kit::headless::Set_Script("menu 40071\nbox ok\npush 101 2\nmenu 40009\n");
   rivbar::Toolbar_Message_Loop();
-  EXPECT_TRUE(Saw("Line 2 of " + dim.string() + " (MaxREFLX = 2O000 ! refl) does not read: 20000 is taken"));
+  EXPECT_TRUE(Saw("Line 2 of " + dim.string() + " (MaxREFLX = 2O000 ! refl) does not read (Bad integer for item 1 in list input): 20000 is taken"));
 }
 
 // ---------------------------------------------------------------- launching

@@ -224,13 +224,13 @@ TEST_F(Sablon_Files, DefaultsTakenAreSaid) {
   EXPECT_FLOAT_EQ(Job().Cond.Lambda, 1.56f);
   EXPECT_FLOAT_EQ(Job().Cond.Background, 20.0f);
   const std::vector<std::string> want = {
-      "Line 2 of said.gmx (Lambda 0x10) does not read: 1.56 is taken",
+      "Line 2 of said.gmx (Lambda 0x10) does not read ('0X10' is no number): 1.56 is taken",
       "Line 3 of said.gmx (SupCel 2 2 N) does not read: the super-cell as it was (1 1 1) is taken",
-      "Line 4 of said.gmx (Pattern 5 0.1) does not read: 1.0 0.05 140.0 is taken",
-      "Line 5 of said.gmx (UVWX    0.1 0.2) does not read: 0.02 -0.02 0.12 0.0015 is taken",
-      "Line 6 of said.gmx (RandomB x) does not read: 0.5 is taken",
-      "Line 7 of said.gmx (Size_LG 100) does not read: 4900.0 4900.0 is taken",
-      "Line 8 of said.gmx (Backgd nan) does not read: 20.0 is taken",
+      "Line 4 of said.gmx (Pattern 5 0.1) does not read (it ends before value 3): 1.0 0.05 140.0 is taken",
+      "Line 5 of said.gmx (UVWX    0.1 0.2) does not read (it ends before value 3): 0.02 -0.02 0.12 0.0015 is taken",
+      "Line 6 of said.gmx (RandomB x) does not read ('X' is no number): 0.5 is taken",
+      "Line 7 of said.gmx (Size_LG 100) does not read (it ends before value 2): 4900.0 4900.0 is taken",
+      "Line 8 of said.gmx (Backgd nan) does not read ('NAN' is no finite number): 20.0 is taken",
   };
   EXPECT_EQ(notes, want);
 }
