@@ -1260,18 +1260,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   if (!s.Unsettled.empty() && s.Final_Profile && npar > 0 && End_Stands_At_Minimum(out, run.Patterns, m.Chi2_Tolerance))
     s.Unsettled.clear();
   if (!out.Not_A_Minimum.empty() && !out.Converged) s.Unsettled = out.Not_A_Minimum;
-  if (Abnormal_End == 0 && npar > 0 && !out.Converged && out.Cycles_Run > 0) {
-    auto add = [&s](const std::string& t) {
-      if (s.Unsettled.find(t) == std::string::npos) s.Unsettled += (s.Unsettled.empty() ? "" : "; ") + t;
-    };
-    // The last cycle met the test on a reflection list that the claim found changed: no cycle
-    // was left to test the values on the new one.
-    if (out.Lists_Built_Anew && out.Widths_Raised_At == out.Cycles_Run)
-      add("the widths were raised at the last cycle for reflections that had none, and no cycle was left to refine from them");
-    else if (out.Lists_Built_Anew)
-      add("the reflection list generated again at the values of the last cycle is another, and no cycle was left to test them"
-          " on it");
-  }
+  // The last cycle met the test on what its claim then built anew (a reflection list that
+  // changed, widths raised), and the run ends with nothing else to say: no cycle was left to go
+  // on from it.
+  if (Abnormal_End == 0 && npar > 0 && !out.Converged && out.Cycles_Run > 0 && s.Unsettled.empty())
+    s.Unsettled = End_Before_A_Cycle_On_What_Was_Built(out);
   s.Back_To_Best = out.Back_To_Best;
   s.Held = out.Held;
   Note_Held_At_Bounds(s, out, m.NAMPAR);

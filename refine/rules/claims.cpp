@@ -184,6 +184,13 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   return false;
 }
 
+std::string End_Before_A_Cycle_On_What_Was_Built(const Cycle_Outcome& out) {
+  if (!out.Lists_Built_Anew) return {};
+  if (out.Widths_Raised_At > 0 && out.Widths_Raised_At == out.Cycles_Run)
+    return "the widths were raised at the last cycle for reflections that had none, and no cycle was left to refine from them";
+  return "the reflection list generated again at the values of the last cycle is another, and no cycle was left to test them on it";
+}
+
 float Tail_Of_The_Shifts(const Cycle_Outcome& out, int k, float& rho) {
   rho = 0.0f;
   const std::size_t n = out.Step_History.size(), i = static_cast<std::size_t>(k - 1);

@@ -322,9 +322,7 @@ int End_At_The_Centre_Of_The_Swing(Cycle_Model& m, Cycle_Outcome& out, const std
 int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_Pattern>& patterns,
                     const std::function<void()>& final_pass, bool swinging, bool converged) {
   const Normal_Equations& applied = converged ? out.Converged_Step : out.Last;
-  // Where the last cycle's claim found its reflection list changed, the final values are judged
-  // on the list built anew, as the next cycle would have judged them.
-  const Cycle_Objective last = out.Lists_Built_Anew ? out.Built_Anew : Cycle_Objective{out.Objective, out.Objective_Rounding};
+  const Cycle_Objective last{out.Objective, out.Objective_Rounding};
   const int cycle = out.Cycles_Run;
   Cycle_Objective now = Patterns_Objective(patterns);
   if (!Objective_Rose(now, last)) return swinging && !converged ? End_At_The_Centre_Of_The_Swing(m, out, patterns, final_pass) : 0;
@@ -387,9 +385,6 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     // A parameter held has not converged, nor have values that swing around a point (the
     // step from them is a quiet phase of the swing).
     still = out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
-    // The last cycle's claim found the reflection list changed: no cycle has sought the minimum
-    // of the new one, and none is claimed (the end of the run says why).
-    if (out.Lists_Built_Anew) still = false;
     // As a claim of the cycles: the lists built again at these values are the ones the cycles
     // ran on (a list that changed is another problem, whose minimum no cycle has sought), and
     // the final pass, which finds the reflections reaching each point again, gives the sum of
@@ -412,6 +407,13 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                                                       " again at the values it ends with",
                                          " Chi2 over all points is", All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT),
                                          ", not", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), "");
+    }
+    // The last cycle's claim found the reflection list changed (or raised the widths): no cycle
+    // has sought the minimum of what it built anew, and none is claimed.
+    if (still && out.Lists_Built_Anew) {
+      still = false;
+      out.Back_To_Best = false;
+      out.Not_A_Minimum = End_Before_A_Cycle_On_What_Was_Built(out);
     }
     if (still) {
       say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,
