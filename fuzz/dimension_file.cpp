@@ -1,6 +1,7 @@
 // The dimension file: the input is rivano.dim in the working directory. Every limit (the
 // four variable limits and the atom limit of a fifth NATS line) comes back either read from
-// its line or as its standard value, with two warning lines for each one that is not read;
+// its line or as its standard value, with two warning lines for each one that is not read
+// (and, between them, the line of the file and why, where the file has the line);
 // unit 99 is closed again. Small limits are then used to allocate the run's arrays, and
 // releasing them gives the memory total of the fixed arrays for the atom limit back.
 #include <stdlib.h>
@@ -20,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input_File("rivano.dim", fuzz::Text(data, size));
 
   rivano::Read_Dimension_File();
-  FUZZ_CHECK(sink.lines.size() % 2 == 0 && sink.lines.size() <= 10);
+  std::size_t warned = 0;
+  for (const std::string& l : sink.lines)
+    if (l.find("   (line ") == std::string::npos) ++warned;
+  FUZZ_CHECK(warned % 2 == 0 && warned <= 10 && sink.lines.size() <= 14);
   FUZZ_CHECK(!units::Inquire_Unit(99).opened);
   rivano::Dimension_Limits_Type& lim = rivano::Dims().Dimension_Limits;
   FUZZ_CHECK(lim.Num_Patterns == 1);

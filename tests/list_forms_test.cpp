@@ -218,6 +218,9 @@ const std::vector<Reader>& Readers() {
       {.name = "input file (Kaleo), nh_nv_pixels",
        .files = call("tests/data/list_forms/kaleo", "psd.gmx", reader_calls::Kaleo_Input_Reader("psd.gmx")),
        .at = {.starts = "nh_nv_pixels"}, .first = 2, .values = 2, .defaults = {1, 2}, .compare = {"read.txt"}},
+      {.name = "dimension file (rivanoc), MaxPOINT",
+       .files = rivanoc({"examples/rutile", "tests/data/list_forms/rivbar"}, "rivano.dim", "rutile"),
+       .at = {.starts = "MaxPOINT"}, .first = 3, .values = 1, .defaults = {1}, .compare = {"rutile.prf", "rutile.sum"}},
       {.name = "dimension file (rivbar), MaxPOINT",
        .files = call("tests/data/list_forms/rivbar", "rivano.dim", reader_calls::Rivbar_Dimension_Reader("rivano.dim")),
        .at = {.starts = "MaxPOINT"}, .first = 3, .values = 1, .defaults = {1}, .compare = {"read.txt"}},
@@ -352,6 +355,7 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"sifterc's control file", {".red (sifterc), CELL", ".red (sifterc), SCALE"}},
       {"sifterc's reflection files", {".hkl, HKL_T 1 (sifterc)", ".hkl, HKL_T 1 (sifterc), the first reflection"}},
       {"the toolbar's dimension file", {"dimension file (rivbar), MaxPOINT"}},
+      {"the refinement program's dimension file", {"dimension file (rivanoc), MaxPOINT"}},
       {"kovane's satellite input", {".sat (kovane), CELL", ".sat (kovane), CWTOL", ".sat (kovane), a position of the list"}},
   };
   return d;
@@ -366,7 +370,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       "the cell check of a phase's reflection file",
       "the constraint commands (SAME, DLIM)",
       "the integrated-intensity file: its propagation vectors",
-      "the refinement program's dimension file",
       "the time-of-flight lists of the resolution file",
       "the correction file of a pattern",
       "the variance-correction file",

@@ -18,6 +18,7 @@
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_group_types.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
@@ -577,11 +578,14 @@ void Show_Symmetry_Dialog(int f, int jbt) {
       WGridGetCellString(kGrid, k % 2 == 1 ? 2 : 5, (k + 1) / 2, text);
       text = ftext::Trimmed_Both(text);
       if (text.empty()) return refuse(undefined, true);
+      // [operator text: cardel-symmetry]
       rivano::Phase_Operator op;
-      gemlat::Vec3f t{};
-      gemlat::Symmetry_Error = false;
-      gemlat::Read_Symop_Text(text, 1, op.Rot, &t);
-      if (gemlat::Symmetry_Error) return refuse(undefined, true);
+      gemlat::Sym_Oper_Type read;
+      std::vector<std::string> notes;
+      std::string error;
+      if (!gemlat::Read_Operator_Text(text, "", 0, read, notes, error)) return refuse("Operator " + std::to_string(k) + ": " + error, false);
+      op.Rot = read.Rot;
+      const gemlat::Vec3f t = read.Tr;
       op.Tr = {t[0], t[1], t[2]};
       op.Rotation = rivano::Rotation_Table_Number(op.Rot, laue >= 8 && laue <= 12 ? 25 : 1, laue >= 8 && laue <= 12 ? 36 : 24);
       texts.push_back(text);
@@ -609,6 +613,19 @@ void Show_Symmetry_Dialog(int f, int jbt) {
         }
       }
       ops.push_back(std::move(op));
+    }
+    // The operators alone (with the centre at the origin) make a group of a lattice letter,
+    // as the refinement program's reader wants of them.
+    // [operator text: cardel-symmetry]
+    if (!matrices && !basis) {
+      std::vector<std::string> with_centre = texts;
+      if (centro) with_centre.push_back("-x,-y,-z");
+      gemlat::Space_Group_Type probe;
+      std::vector<std::string> notes;
+      std::string error;
+      if (gemlat::Build_Operator_Group(with_centre, {}, "", gemlat::Operator_List_Kind::Whole_List, false, probe, notes, error,
+                                       centro ? 1 : 0) != gemlat::Operator_List_Verdict::Group)
+        return refuse(error, false);
     }
     gemlat::Space_Group_Type spg;
     gemlat::Symmetry_Error = false;

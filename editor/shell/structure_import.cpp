@@ -14,6 +14,7 @@
 #include "lib/io/cif_items.h"
 #include "lib/io/cif_reader.h"
 #include "lib/io/shelx_reader.h"
+#include "lib/io/structure_files.h"
 #include "lib/symmetry/group_identification.h"
 #include "lib/io/structure_io.h"
 #include "platform/kit/message_windows.h"
@@ -67,14 +68,18 @@ bool Import_Cif_File(const std::string& path) {
   std::vector<std::string> lines;
   if (!Import_File_Lines(path, lines)) return false;
   std::string error;
-  if (!Import_Cif_Lines(lines, Base_Name_Of(Code_Name_Of(path)), error)) {
+  std::vector<std::string> notes;
+  const gemlat::Structure_IO_File_Scope named(path);
+  if (!Import_Cif_Lines(lines, Base_Name_Of(Code_Name_Of(path)), error, &notes)) {
     gemlat::Error_Message(Named_By_File(path, error));
     return false;
   }
+  for (const std::string& n : notes) gemlat::Info_Message(n);
   return true;
 }
 
-bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error) {
+bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error,
+                      std::vector<std::string>* notes) {
   if (lines.empty()) {
     error = "No lines could be read";
     return false;
@@ -90,6 +95,7 @@ bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& 
     if (error.empty()) error = "The CIF file cannot be read";
     return false;
   }
+  if (notes) *notes = gemlat::Structure_Read_Notes();
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
     // The space-group builder's own words.
     error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty()
@@ -156,7 +162,8 @@ void Set_Up_Imported_Model(const gemlat::Cell_Type& cell, const gemlat::Space_Gr
   }
 }
 
-bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error) {
+bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error,
+                        std::vector<std::string>* notes) {
   if (lines.empty()) {
     error = "No lines could be read";
     return false;
@@ -173,6 +180,7 @@ bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string
     if (error.empty()) error = "The SHELX file cannot be read";
     return false;
   }
+  if (notes) *notes = gemlat::Structure_Read_Notes();
   if (!gemlat::Symmetry_Error && spg.Multiplicity >= 1) gemlat::Identify_Group_From_Operators(spg);
   if (gemlat::Symmetry_Error || spg.Multiplicity < 1) {
     error = ftext::Trimmed_Both(gemlat::Symmetry_Error_Message).empty()
@@ -351,10 +359,13 @@ bool Select_Shelx_File() {
   std::vector<std::string> lines;
   if (!Import_File_Lines(path, lines)) return false;
   std::string error;
-  if (!Import_Shelx_Lines(lines, Base_Name_Of(code), error)) {
+  std::vector<std::string> notes;
+  const gemlat::Structure_IO_File_Scope named(path);
+  if (!Import_Shelx_Lines(lines, Base_Name_Of(code), error, &notes)) {
     gemlat::Error_Message(Named_By_File(path, error));
     return false;
   }
+  for (const std::string& n : notes) gemlat::Info_Message(n);
   Shell_State& sh = Shell();
   sh.Code_Name.clear();
   sh.Is_New_File = true;

@@ -15,12 +15,15 @@ bool Select_Cif_File();
 bool Import_Cif_File(const std::string& path);
 // The import of the lines of a CIF file (stem: the phase's name when the file has no
 // title); false with the reason when the file gives no structure the model can hold (the
-// model is then as it was).
-bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
+// model is then as it was). Notes receive what the reader made of the file otherwise than
+// it stands (a translation read as a 24th, an operator a list lacked).
+bool Import_Cif_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error,
+                      std::vector<std::string>* notes = nullptr);
 
 // The same for SHELX instruction or result files (job.ins before job.res).
 bool Select_Shelx_File();
-bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error);
+bool Import_Shelx_Lines(const std::vector<std::string>& lines, const std::string& stem, std::string& error,
+                        std::vector<std::string>* notes = nullptr);
 
 // The same for a keyword file: lines "title ...", "cell a b c alpha beta gamma", "spgr
 // symbol" and "atom label type x y z [Biso [Occ]]".

@@ -16,6 +16,7 @@
 #include "lib/io/cif_support.h"
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/group_relations.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -485,6 +486,7 @@ void Read_Cif_Atoms(std::span<const std::string> lines_in, int& n_ini, int n_end
 void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
                         std::optional<int> phase) {
+  Clear_Structure_IO_Notes();
   Init_Space_Group(spg);
   atoms = Atom_List_Type{};
   count = std::clamp(count, 0, static_cast<int>(lines_in.size()));
@@ -562,23 +564,25 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
     built = Try_Symbol(hall, spg);
   }
   if (nops > 0) {
+    // [operator text: cif]
     Space_Group_Type from_ops;
-    Set_SpaceGroup(" ", from_ops, listed, nops, "GEN");
-    const bool ops_built = !Symmetry_Error && from_ops.Multiplicity > 0;
-    if (ops_built && io_detail::Refuse_Lattice_Of_No_Letter(from_ops, listed, lines, n_ini)) return;
-    if (ops_built && !(built && Same_Operator_Set(spg, from_ops))) {
+    std::vector<std::string> notes;
+    std::string error;
+    const Operator_List_Verdict verdict =
+        Build_Operator_Group(listed, Operator_Text_Lines(listed, lines, n_ini), Structure_IO_File, Operator_List_Kind::Generators,
+                             false, from_ops, notes, error);
+    // Operators that make no group are refused, whatever symbol the file gives besides.
+    if (verdict != Operator_List_Verdict::Group) {
+      Set_Structure_IO_Error(" => " + error);
+      return;
+    }
+    for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
+    if (!(built && Same_Operator_Set(spg, from_ops))) {
       if (built)
         Add_Structure_IO_Note(" => The symbol '" + std::string(ftext::Trim(symbol)) +
                               "' does not give the operators listed in the file: the group is built from the " +
                               std::to_string(nops) + " operators of the file");
       spg = std::move(from_ops);
-      built = true;
-    } else if (!ops_built && built) {
-      Add_Structure_IO_Note(" => The operators listed in the file do not make a group: the group is built from the symbol '" +
-                            std::string(ftext::Trim(symbol)) + "'");
-      Try_Symbol(symbol, spg);   // the symmetry module's state as the symbol leaves it
-    } else if (!ops_built) {
-      spg = std::move(from_ops);   // Symmetry_Error says why the operators make no group
       built = true;
     }
   }

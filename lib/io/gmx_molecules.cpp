@@ -98,11 +98,13 @@ void Read_Molecular_Crystal_File(std::string_view filename, Molecular_Crystal_Ty
   if (job) Init_Job_Info(*job);
   Init_Molecular_Crystal(crystal);
   Reset_Structure_IO_Error();
+  Clear_Structure_IO_Notes();
   std::vector<std::string> lines;
   if (!io_detail::Entry_Lines(filename, line_list, lines)) return;
   const int n = static_cast<int>(lines.size());
   Atom_List_Type atoms;
   const std::string m = io_detail::Mode_Word(mode);
+  const Structure_IO_File_Scope named(ftext::Trimmed_Both(filename));
   if (m == "cif") {
     Read_Cif_Structure(lines, n, crystal.Cell, crystal.SpG, atoms, frame, phase);
   } else if (m == "pcr") {

@@ -8,6 +8,7 @@
 #include "lib/cell/cell_conversions.h"
 #include "lib/io/atom_lines.h"
 #include "lib/io/structure_io.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -110,6 +111,7 @@ void Read_GMX_Cell(std::span<const std::string> lines, int first, int last, Cell
 void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
                         std::optional<int> phase, Job_Info_Type* job) {
+  Clear_Structure_IO_Notes();
   if (job) Init_Job_Info(*job);
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
@@ -129,13 +131,22 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
   if (ftext::Len_Trim(text) > 0) {
     Set_SpaceGroup(ftext::Fixed(text, 20), spg);
   } else {
+    // The operators keep their case and their whole text: a cut one would be another.
     std::vector<std::string> gens, symms;
+    std::vector<int> gen_lines, symm_lines;
     for (int i = first; i <= last; ++i) {
-      const std::string low = ftext::Lower(ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]));
-      if (Starts_With(low, "gen")) gens.push_back(ftext::Fixed(ftext::Adjustl(Sub(ftext::Fixed(low, 132), 5, 132)), 40));
-      else if (Starts_With(low, "symm")) symms.push_back(ftext::Fixed(ftext::Adjustl(Sub(ftext::Fixed(low, 132), 6, 132)), 40));
+      const std::string line = ftext::Adjustl(lines[static_cast<std::size_t>(i - 1)]);
+      const std::string low = ftext::Lower(line);
+      if (Starts_With(low, "gen")) {
+        gens.push_back(ftext::Trimmed_Both(Sub(ftext::Fixed(line, 132), 5, 132)));
+        gen_lines.push_back(i);
+      } else if (Starts_With(low, "symm")) {
+        symms.push_back(ftext::Trimmed_Both(Sub(ftext::Fixed(line, 132), 6, 132)));
+        symm_lines.push_back(i);
+      }
     }
-    std::vector<std::string>& list = gens.empty() ? symms : gens;
+    const bool generators = !gens.empty();
+    const std::vector<std::string>& list = generators ? gens : symms;
     if (list.empty()) {
       Set_Structure_IO_Error(" Problems reading the Space Group symbol/number");
       return;
@@ -144,8 +155,16 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
       Set_Structure_IO_Error(" Too many generators or symmetry operators in the phase (more than 192)");
       return;
     }
-    Set_SpaceGroup(" ", spg, list, static_cast<int>(list.size()), gens.empty() ? "fix" : "gen");
-    if (!Symmetry_Error && io_detail::Refuse_Lattice_Of_No_Letter(spg, list, lines, first)) return;
+    // [operator text: gmx-gen gmx-symm]
+    std::vector<std::string> notes;
+    std::string error;
+    if (Build_Operator_Group(list, generators ? gen_lines : symm_lines, Structure_IO_File,
+                             generators ? Operator_List_Kind::Generators : Operator_List_Kind::Whole_List, true, spg, notes,
+                             error) != Operator_List_Verdict::Group) {
+      Set_Structure_IO_Error(" => " + error);
+      return;
+    }
+    for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
   }
   // A group that cannot be built (an unknown symbol, operators that make no group) is no
   // structure: its atoms would have no multiplicity and every caller would have to know.

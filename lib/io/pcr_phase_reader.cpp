@@ -127,6 +127,7 @@ std::vector<int> Pcr_Phase_Starts(std::span<const std::string> lines, int count,
 void Read_Pcr_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame,
                         std::optional<int> phase) {
+  Clear_Structure_IO_Notes();
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
   count = std::clamp(count, 0, static_cast<int>(lines.size()));

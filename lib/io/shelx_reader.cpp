@@ -10,6 +10,7 @@
 #include "lib/io/atom_lines.h"
 #include "lib/io/cif_reader.h"
 #include "lib/io/structure_io.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/text/text_utilities.h"
@@ -334,6 +335,7 @@ void Read_Shx_Atoms(std::span<const std::string> lines, int n_ini, int n_end, in
 
 void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type& cell,
                         Space_Group_Type& spg, Atom_List_Type& atoms, std::optional<char> frame) {
+  Clear_Structure_IO_Notes();
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
   count = std::clamp(count, 0, static_cast<int>(lines.size()));
@@ -428,6 +430,7 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
   auto add = [&](const char* op) {
     if (nops < static_cast<int>(ops.size())) Store_Text(ops[static_cast<std::size_t>(nops++)], op);
   };
+  const int n_symm = nops;
   if (latt > 0) add("-X,-Y,-Z");
   switch (latt < 0 ? -static_cast<long>(latt) : latt) {
     case 2: add("X+1/2,Y+1/2,Z+1/2"); break;
@@ -439,9 +442,21 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
     default: break;
   }
   if (nops == 0) add("X,Y,Z");   // the identity is implied: P 1
-  Set_SpaceGroup(" ", spg, std::span<const std::string>(ops).first(static_cast<std::size_t>(nops)), nops, "gen");
-  if (io_detail::Refuse_Lattice_Of_No_Letter(spg, std::span<const std::string>(ops).first(static_cast<std::size_t>(nops)), l, 1))
-    return;
+  {
+    // [operator text: shelx]
+    // The SYMM lines and what LATT gives (the centre, the centring) generate the group.
+    const std::span<const std::string> listed = std::span<const std::string>(ops).first(static_cast<std::size_t>(nops));
+    std::vector<int> op_lines = Operator_Text_Lines(listed.first(static_cast<std::size_t>(n_symm)), l, 1);
+    op_lines.resize(listed.size(), 0);
+    std::vector<std::string> notes;
+    std::string error;
+    if (Build_Operator_Group(listed, op_lines, Structure_IO_File, Operator_List_Kind::Generators, false, spg, notes, error) !=
+        Operator_List_Verdict::Group) {
+      Set_Structure_IO_Error(" => " + error);
+      return;
+    }
+    for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
+  }
 
   std::vector<std::string> sfac(kMax_Shx_Types, std::string(2, ' '));
   int ntypes = 0;

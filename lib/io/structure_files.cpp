@@ -77,10 +77,12 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
   atoms = Atom_List_Type{};
   Init_Space_Group(spg);
   Reset_Structure_IO_Error();
+  Clear_Structure_IO_Notes();
   std::vector<std::string> lines;
   if (!io_detail::Entry_Lines(filename, line_list, lines)) return;
   const int n = static_cast<int>(lines.size());
   const std::string m = io_detail::Mode_Word(mode);
+  const Structure_IO_File_Scope named(ftext::Trimmed_Both(filename));
   if (m == "cif") Read_Cif_Structure(lines, n, cell, spg, atoms, frame, phase);
   else if (m == "pcr") Read_Pcr_Structure(lines, n, cell, spg, atoms, frame, phase);
   else if (m == "shx") Read_Shx_Structure(lines, n, cell, spg, atoms, frame);
@@ -90,9 +92,22 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
 std::string Structure_Read_Failure(std::string_view filename) {
   const std::string file(ftext::Trim(filename));
   std::string m(ftext::Trim(ftext::Adjustl(Structure_IO_Message)));
-  if (!file.empty() && m.find(file) != std::string::npos) return m;
   if (m.starts_with("=>")) m = ftext::Trim(ftext::Adjustl(m.substr(2)));
+  // A message that names the file already (by its name without the folder) stands alone.
+  const std::size_t slash = file.find_last_of('/');
+  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (!base.empty() && m.find(base) != std::string::npos) return m;
   return file.empty() ? m : file + ": " + m;
+}
+
+std::vector<std::string> Structure_Read_Notes() {
+  std::vector<std::string> out;
+  for (const std::string& n : Structure_IO_Notes) {
+    std::string m(ftext::Trim(ftext::Adjustl(n)));
+    if (m.starts_with("=>")) m = ftext::Trim(ftext::Adjustl(m.substr(2)));
+    out.push_back(m);
+  }
+  return out;
 }
 
 }  // namespace gemlat

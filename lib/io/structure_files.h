@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/cell/atom_types.h"
 #include "lib/cell/cell_types.h"
@@ -29,6 +30,9 @@ void Read_Structure_File(std::string_view filename, Cell_Type& cell, Space_Group
 // file itself. The readers name the line and the atom of what they refuse; the file is the
 // caller's.
 std::string Structure_Read_Failure(std::string_view filename);
+// The notes of the last reading (what it made of the file otherwise than it stands: a
+// translation read as a 24th, an operator a list lacked), their leading "=>" dropped.
+std::vector<std::string> Structure_Read_Notes();
 
 namespace io_detail {
 

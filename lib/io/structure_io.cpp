@@ -20,12 +20,14 @@ bool Structure_IO_Error = false;
 std::string Structure_IO_Message(kStructure_IO_Message_Len, ' ');
 
 std::vector<std::string> Structure_IO_Notes;
+std::string Structure_IO_File;
 
 void Add_Structure_IO_Note(std::string_view note) { Structure_IO_Notes.emplace_back(note); }
 
+void Clear_Structure_IO_Notes() { Structure_IO_Notes.clear(); }
+
 void Reset_Structure_IO_Error() {
   Structure_IO_Error = false;
-  Structure_IO_Notes.clear();
   Structure_IO_Message.assign(kStructure_IO_Message_Len, ' ');
 }
 
@@ -162,54 +164,6 @@ int Site_Multiplicity(const Vec3f& x, const Space_Group_Type& spg) {
     if (r[k] >= 1.0f) r[k] = 0.0f;
   }
   return std::clamp(Get_Site_Multiplicity(r, spg), 0, spg.Multiplicity);
-}
-
-}  // namespace io_detail
-
-namespace io_detail {
-
-bool Refuse_Lattice_Of_No_Letter(const Space_Group_Type& spg, std::span<const std::string> texts,
-                                 std::span<const std::string> lines, int from) {
-  const std::vector<Vec3f> lattice = Lattice_Translations_Of(spg);
-  if (spg.Multiplicity < 1 || Lattice_Letter_Of(lattice) != '\0') return false;
-  const Vec3f null{};
-  const std::span<const Vec3f> own(&null, 1);
-  const Vec3f t = Translation_Beyond(lattice, own);
-  std::vector<Sym_Oper_Type> given;
-  for (const std::string& text : texts) given.push_back(Read_Symop(ftext::Trimmed(text), false));
-  Reset_Symmetry_Error();
-  std::string shown;
-  const int k = Operator_Showing_Translation(given, false, t, own);
-  if (k >= 0) {
-    const std::string text = ftext::Trimmed(texts[static_cast<std::size_t>(k)]);
-    auto bare = [](std::string_view v) {
-      std::string b;
-      for (char c : v)
-        if (c != ' ' && c != '\t' && c != '\'' && c != '"') b += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      return b;
-    };
-    const std::string want = bare(text);
-    int line = 0;
-    for (int i = std::max(from, 1); i <= static_cast<int>(lines.size()) && line == 0; ++i) {
-      const std::string l = ftext::Trimmed(lines[static_cast<std::size_t>(i - 1)]);
-      std::string whole = bare(l);
-      if (whole.rfind("SYMM", 0) == 0 && whole.substr(4) == want) line = i;
-      std::size_t at = 0;
-      while (line == 0 && at < l.size()) {
-        const std::size_t b = l.find_first_not_of(" \t", at);
-        if (b == std::string::npos) break;
-        const char q = l[b];
-        std::size_t e = q == '\'' || q == '"' ? l.find(q, b + 1) : l.find_first_of(" \t", b);
-        if (e == std::string::npos) e = l.size();
-        if (bare(l.substr(b, e - b + (q == '\'' || q == '"' ? 1 : 0))) == want) line = i;
-        at = e + 1;
-      }
-    }
-    shown = "; the operator " + text + (line > 0 ? " (line " + std::to_string(line) + ")" : std::string()) + " shows it";
-  }
-  Set_Structure_IO_Error(" => The operators hold the centring translation " + Translation_Decimal_Text(t) +
-                         ": no lattice letter gives it" + shown);
-  return true;
 }
 
 }  // namespace io_detail

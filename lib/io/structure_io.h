@@ -30,9 +30,28 @@ void Reset_Structure_IO_Error();
 void Set_Structure_IO_Error(std::string_view message);
 
 // Notes of the last read that are no error (a choice the reader made between two things a
-// file says), for the caller's listing; cleared by Reset_Structure_IO_Error.
+// file says, what it made of an operator text), for the caller's listing; cleared when a
+// reading of a structure starts (Read_Structure_File and every reader of a whole structure),
+// kept by the resets of the error state within it.
 extern std::vector<std::string> Structure_IO_Notes;
 void Add_Structure_IO_Note(std::string_view note);
+void Clear_Structure_IO_Notes();
+
+// The file the readers read, named in their messages and notes: set by Read_Structure_File
+// for its reading (and by a caller that hands a reader the lines of a file), blank when the
+// lines come from no file.
+extern std::string Structure_IO_File;
+// Sets Structure_IO_File for a scope and gives it back its value after.
+class Structure_IO_File_Scope {
+ public:
+  explicit Structure_IO_File_Scope(std::string_view file) : saved_(Structure_IO_File) { Structure_IO_File = std::string(file); }
+  ~Structure_IO_File_Scope() { Structure_IO_File = saved_; }
+  Structure_IO_File_Scope(const Structure_IO_File_Scope&) = delete;
+  Structure_IO_File_Scope& operator=(const Structure_IO_File_Scope&) = delete;
+
+ private:
+  std::string saved_;
+};
 
 // ============================================================== line lists
 inline constexpr std::size_t kFile_Line_Len = 256;     // length of a line of a list
@@ -102,14 +121,6 @@ std::string Unquoted(std::string_view text, bool& found);
 // (or not finite) give a count within the group's order.
 int Site_Multiplicity(const Vec3f& x, const Space_Group_Type& spg);
 
-// The rule of every reader of operator lists: a group built from the operator texts whose
-// lattice translations are those of no lattice letter (-x,y+0.3,-z+1/2 twice is y+0.6, and
-// the closure makes a lattice of fifths of b) is refused, the error naming its shortest
-// such translation and the operator that shows it with its line (searched among lines from
-// the line from on: a word of the line, or the text after a SYMM keyword, equal to the
-// operator with blanks removed, in any case). True when refused.
-bool Refuse_Lattice_Of_No_Letter(const Space_Group_Type& spg, std::span<const std::string> texts,
-                                 std::span<const std::string> lines, int from);
 
 }  // namespace io_detail
 

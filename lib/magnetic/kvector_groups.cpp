@@ -157,6 +157,7 @@ void Set_Little_Group(const Kvector_Group_Type& gk, Space_Group_Type& spg, bool 
     default: break;
   }
   const int ngen = static_cast<int>(gen.size());
+  // [operator text: own] (the generators of the little group, made here)
   Set_SpaceGroup(" ", spg, gen, ngen, "GEN");
 }
 

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "lib/io/structure_io.h"
 #include "lib/magnetic/magnetic_conversions.h"
 #include "lib/magnetic/magnetic_groups.h"
 #include "lib/magnetic/magnetic_support.h"
 #include "lib/magnetic/shubnikov_symbols.h"
 #include "lib/math/general_maths.h"
 #include "lib/math/geometry_3d.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
@@ -207,7 +209,7 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
         magdom_done = true;
         Magnetic_Domain_Type& d = *domains;
         int nd = 0;
-        next = group(i, "magdom", [&](int, const std::string& l) {
+        next = group(i, "magdom", [&](int at, const std::string& l) {
           if (nd >= Max_Mag_Domains) {
             fail(" Error reading magnetic S-domains: more than 24 domains");
             return false;
@@ -232,8 +234,16 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
               if (ftext::Len_Trim(tail) && fortio::Read_List(tail, x).ok() && std::isfinite(x)) c = x;
               op = op.substr(0, commas[2]);
             }
-            Vec3f shift{};
-            Read_Symop_Text(op, 1, d.Domain_Matrix[nd], &shift);
+            // [operator text: magnetic-block]
+            Sym_Oper_Type read;
+            std::vector<std::string> notes;
+            std::string why;
+            if (!Read_Operator_Text(op, "", at, read, notes, why)) {
+              fail(" Error reading magnetic S-domains: " + why);
+              return false;
+            }
+            for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
+            d.Domain_Matrix[nd] = read.Rot;
             d.Domain_Shift[nd] = {};
             d.Operator_Form = true;
           } else {
@@ -309,6 +319,12 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
     } else if (Starts(w, "symm")) {
       if (!shub_given && nops < nsym) {
         s.Symop_Text[nops] = ftext::Fixed(w.substr(4, 40), 40);
+        // [operator text: magnetic-block]
+        Sym_Oper_Type read;
+        std::vector<std::string> notes;
+        std::string why;
+        if (!Read_Operator_Text(Tr(s.Symop_Text[nops]), "", i, read, notes, why)) return fail(" " + why);
+        for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
         ++nops;
         m = 0;
         r = 0;
@@ -497,6 +513,7 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
   s.Num_Kvec = nk;
   Reset_Symmetry_Error();
   for (int k = 0; k < nops; ++k) {
+    // [operator text: magnetic-block] (read by the rule at their lines, or the group's own)
     Read_Symop_Text(Tr(s.Symop_Text[k]), 1, s.Sym_Ops[k].Rot, &s.Sym_Ops[k].Tr);
     if (Symmetry_Error) break;
     for (int j = 0; j < s.Num_Msym_Sets && k < static_cast<int>(s.Msym_Ops.size()); ++j)

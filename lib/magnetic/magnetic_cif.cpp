@@ -15,6 +15,7 @@
 #include "lib/math/general_maths.h"
 #include "lib/math/geometry_3d.h"
 #include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
 #include "lib/tables/scattering_tables.h"
@@ -222,6 +223,7 @@ struct Irrep_Columns {
 void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view filename, Cell_Type& cell,
                              Magnetic_Space_Group_Type& group, Magnetic_Atom_List_Type& atoms) {
   Reset_Magnetic_Error();
+  Clear_Structure_IO_Notes();
   Init_Magnetic_Space_Group(group);
   atoms = Magnetic_Atom_List_Type{};
   std::vector<std::string> lines(in.begin(), in.end());
@@ -581,9 +583,26 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
   std::vector<Sym_Oper_Type> so(static_cast<std::size_t>(nrows));
   std::vector<Magnetic_Symop_Type> mo(so.size());
   std::vector<std::string> st(so.size()), mt(so.size());
+  // The lines of the rows' operator words, for the words and refusals of the operator rule.
+  std::vector<std::string> row_words;
+  for (const std::string& r : tb.ops) {
+    const auto w = Words(ftext::Adjustl(r));
+    row_words.push_back(w.size() >= 2 ? w[1] : std::string());
+  }
+  for (const std::string& r : tb.cen) {
+    const auto w = Words(ftext::Adjustl(r));
+    row_words.push_back(w.size() >= 2 ? w[1] : std::string());
+  }
+  const std::vector<int> row_lines = Operator_Text_Lines(row_words, lines, 1);
+  int row_at = 0;   // the row whose operator is read
+  std::string op_error;
+  // [operator text: magnetic-cif]
   auto parse_op = [&](const std::string& text, Sym_Oper_Type& op) {
-    Read_Symop_Text(text, 1, op.Rot, &op.Tr);
-    return !Symmetry_Error && Is_Rotation(op.Rot);
+    std::vector<std::string> notes;
+    const int line = row_at < static_cast<int>(row_lines.size()) ? row_lines[static_cast<std::size_t>(row_at)] : 0;
+    if (!Read_Operator_Text(text, filename, line, op, notes, op_error)) return false;
+    for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
+    return Is_Rotation(op.Rot);
   };
   auto parse_moment = [&](const std::string& text, Mat3i& m) {
     std::string t;
@@ -595,6 +614,8 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
   };
   auto time_error = [&](const std::string& row) { fail(" Error reading the time inversion in line: " + Tr(row)); };
   for (int r = 0; r < nrows; ++r) {
+    row_at = r;
+    op_error.clear();
     std::string row = ftext::Adjustl(tb.ops[r]);
     const auto w = Words(row);
     if (w.size() < 2) return time_error(row);
@@ -605,7 +626,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       st[r] = w[1];
       mt[r] = w[2];
       if (!parse_op(w[1], so[r]) || !parse_moment(w[2], mo[r].Rot))
-        return fail(" Error reading the operator in line: " + Tr(row));
+        return fail(op_error.empty() ? " Error reading the operator in line: " + Tr(row) : " " + op_error);
       mo[r].Phase = static_cast<float>(t);
     } else {
       const std::string& f = w[1];
@@ -613,7 +634,7 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
       int t = 0;
       if (comma == std::string::npos || !Read_Integer(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
       st[r] = f.substr(0, comma);
-      if (!parse_op(st[r], so[r])) return fail(" Error reading the operator in line: " + Tr(row));
+      if (!parse_op(st[r], so[r])) return fail(op_error.empty() ? " Error reading the operator in line: " + Tr(row) : " " + op_error);
       mo[r].Phase = static_cast<float>(t);
       if (w.size() >= 3) {
         mt[r] = w[2];
@@ -643,8 +664,9 @@ void Read_Magnetic_Cif_Lines(std::span<const std::string> in, std::string_view f
     if (comma == std::string::npos || !Read_Integer(f.substr(comma + 1), t) || (t != 1 && t != -1)) return time_error(row);
     Centring c;
     c.time = t;
-    Read_Symop_Text(f.substr(0, comma), 1, c.op.Rot, &c.op.Tr);
-    if (Symmetry_Error) return fail(" Error reading the operator in line: " + Tr(row));
+    row_at = nrows + static_cast<int>(k);
+    op_error.clear();
+    if (!parse_op(f.substr(0, comma), c.op)) return fail(op_error.empty() ? " Error reading the operator in line: " + Tr(row) : " " + op_error);
     const bool identity = c.op.Rot == Identity3 && t == 1 && Is_Lattice_Vector(c.op.Tr, "P");
     // A centring given twice (the same translation modulo the lattice, the same time
     // inversion) is one centring.

@@ -450,6 +450,7 @@ void Pcr_Explicit_Layout(std::span<const std::string> lines, int first, int last
     group.Symop_Text[m] = ftext::Fixed(sym, 40);
     group.Msymop_Text[m] = ftext::Fixed(msym, 40);
     Sym_Oper_Type op;
+    // [operator text: own] (the operators of the database of magnetic groups)
     Read_Symop_Text(sym, 1, op.Rot, &op.Tr);
     if (Symmetry_Error || !Is_Rotation(op.Rot) || std::fabs(phase) > 1.5f) {
       Set_Magnetic_Error(" " + shown);

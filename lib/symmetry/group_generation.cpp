@@ -46,6 +46,12 @@ int Fraction_Denominator(float t) {
 
 int Lcm(int a, int b) { return a / std::gcd(a, b) * b; }
 
+}  // namespace
+
+int Translation_Fraction_Denominator(float t) { return Fraction_Denominator(t); }
+
+namespace {
+
 // The common denominator (a multiple of 12) of the translations, or 0 with the error set when
 // one is no such fraction.
 int Common_Denominator(const std::vector<Mat3i>& rot, const std::vector<Vec3f>& tr, int n) {

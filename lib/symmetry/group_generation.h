@@ -23,6 +23,11 @@ void Get_Group_Operators_From_Generators(int& crystal_system, int& centred, int&
                                          int* n_centring = nullptr,
                                          std::vector<Vec3f>* centring = nullptr);
 
+// The denominator q (up to 24) of the fraction p/q of the cell that a translation component
+// stands for, as the generators are taken (0.33 is a third, 0.0625 a sixteenth); 0 when it
+// stands for none (0.04 = 1/25, 0.002).
+int Translation_Fraction_Denominator(float t);
+
 // Lattice letter and number, centre and Bravais symbol of a complete list of n operators;
 // sets the current lattice. With a hint the pure translations are taken as an explicit
 // ("Z") lattice. Does not clear the error state.

@@ -71,6 +71,8 @@ void Import(int button) {
     kit::WDialogSelect(Dlg_PDF_GMX);
     return;
   }
+  for (const std::string& n : gemlat::Structure_Read_Notes()) gemlat::Info_Message(n);
+  kit::WDialogSelect(Dlg_PDF_GMX);
   Show_Crystal_In_Dialog();
 }
 

@@ -70,16 +70,22 @@ std::string Find_Dimension_File() {
 }
 
 // The value between the first "=" and the first "!" of the first 80 characters, read as
-// one integer in free form. False when it cannot be read.
-bool Read_Limit_Value(const std::string& record, int& value) {
+// one integer in free form. False when it cannot be read; why then says what the read met.
+bool Read_Limit_Value(const std::string& record, int& value, std::string* why = nullptr) {
   const std::string field = ftext::Fixed(record, LINE_FIELD);
   const std::size_t i = ftext::Index(field, "=");
   const std::size_t j = ftext::Index(field, "!");
   const std::string text = j > i + 1 ? std::string(ftext::Sub(field, i + 1, j - 1)) : std::string();
-  if (ftext::Trim(text).empty()) return false;
+  if (ftext::Trim(text).empty()) {
+    if (why) *why = "it ends before value 1";
+    return false;
+  }
   int v = value;
   // The file is a list of settings in the Fortran way ("MaxPARAM = 1200,"), not data.
-  if (!fortio::Read_List_Each_Fortran(text, v).ok()) return false;
+  if (const fortio::Status st = fortio::Read_List_Each_Fortran(text, v); !st.ok()) {
+    if (why) *why = fortio::List_Failure_Why(st);
+    return false;
+  }
   value = v;
   return true;
 }
@@ -129,11 +135,16 @@ void Read_Dimension_File() {
   // A file shorter than four lines gives each missing limit its warning and standard
   // value, as an unreadable one does.
   bool at_end = false;
+  int line = 0;
   for (const Limit_Line& l : kLines) {
     std::string record;
     if (!at_end && units::Read_Record(DIM_UNIT, record) != 0) at_end = true;
-    if (at_end || !Read_Limit_Value(record, lim.*l.limit)) {
+    if (!at_end) ++line;
+    std::string why;
+    if (at_end || !Read_Limit_Value(record, lim.*l.limit, &why)) {
       Write_Screen_Line(l.warning);
+      // The line and why, where the file has the line.
+      if (!at_end) Write_Screen_Line("                  (line " + std::to_string(line) + " of " + name + ": " + why + ")");
       Write_Screen_Line(l.adopted);
       lim.*l.limit = Standard_Dimension_Limits.*l.limit;
     }

@@ -268,6 +268,7 @@ void Run_Refinement(const Run_Request& request) {
     Both("");
     Both(" => Run finished at: " + std::string(ftext::Trim(Date_Time_Text)));
   }
+  Drop_Unwritten_Profile_Files();
   Say_Why_The_Cycles_Stopped(Abnormal_End);
   Write_Date_Line(" => END   Date:");
   units::Close(kListing);

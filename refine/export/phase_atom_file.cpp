@@ -125,6 +125,7 @@ std::vector<std::string> Phase_Atom_Lines(int k, int offset) {
     for (const std::string& t : sg.Operator_Texts) gens.push_back(ftext::Trimmed(t));
     gens.push_back("-x,-y,-z");
     gemlat::Space_Group_Type full;
+    // [operator text: own] (the texts of the phase's group)
     gemlat::Set_SpaceGroup("", full, gens, static_cast<int>(gens.size()), "GEN");
     std::vector<Op> all;
     for (const auto& so : full.Operators) {

@@ -198,6 +198,7 @@ std::string Inverted_Operator_Line(const std::string& line) {
       b == std::string::npos ? std::string() : ftext::Trimmed(gemlat::Remove_Blanks(a.substr(b + 1)));
   gemlat::Mat3i rot{};
   gemlat::Vec3f tr{};
+  // [operator text: own] (an operator of the phase's group)
   gemlat::Read_Symop_Text(op, 1, rot, &tr, false);
   for (auto& row : rot)
     for (auto& e : row) e = -e;

@@ -24,6 +24,7 @@
 #include "refine/profile/peak_shapes.h"
 #include "refine/reflections/reflection_code.h"
 #include "refine/pcr/reflection_sort.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 
@@ -165,6 +166,7 @@ void Write_Simulated_Anomalous_Difference(int n, int m, int points) {
   units::Open_Options o;
   o.status = "replace";
   o.action = "write";
+  Part_From_Backup(stem + ".prf");
   if (units::Open(Profile_Unit, stem + ".prf", o) == 0) {
     units::Write_Records(Profile_Unit, prf);
     units::Close(Profile_Unit);

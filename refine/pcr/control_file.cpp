@@ -244,15 +244,27 @@ void Write_Control_File(Deferred_Control_Save* deferred) {
     return;
   }
   bool in_place = Pcr_Model_State().Head.Pcr == 1;
+  // A control file that is a link to a file elsewhere: the model replaces the file it names,
+  // and the link stays (a plain file took the link's place, and the file kept elsewhere,
+  // which the user edits, stayed as it was).
+  std::string pcr = code + ".pcr";
+  {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(pcr, ec))
+      if (const std::filesystem::path target = std::filesystem::canonical(pcr, ec); !ec) pcr = target.string();
+  }
   if (in_place && Write_Protected(code + ".pcr")) {
     // The user protected the file: the model goes to the .new file, and Pcr stays as given.
     in_place = false;
     Report_Value_Note(" => The control file " + code + ".pcr is read-only: it is kept unchanged and the refined model is written to " +
                       code + ".new");
   }
-  // What the file is written with otherwise than it gave, and why: the closing lines of the run.
-  if (Save_Control_Text(out, code + ".pcr", code + ".new", in_place, deferred))
-    for (const std::string& note : Written_Value_Notes(out)) Report_Value_Note(note);
+  // What the file is written with otherwise than it gave, and why: the closing lines of the
+  // run. The values it keeps take the digits the file gave them.
+  const std::vector<std::string> notes = Written_Value_Notes(out);
+  Restore_Given_Digits(out);
+  if (Save_Control_Text(out, pcr, code + ".new", in_place, deferred))
+    for (const std::string& note : notes) Report_Value_Note(note);
 }
 
 }  // namespace rivano

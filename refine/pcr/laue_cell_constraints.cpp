@@ -128,16 +128,53 @@ bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell)
   double G[3][3];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) G[i][j] = i == j ? l[i] * l[i] : l[i] * l[j] * cosines[3 - i - j];
+  // The mean of the metrics P^T G P over the powers P of R, up to the identity, is that of the
+  // cell nearest to the cell's that R keeps; a rotation whose powers never reach the identity
+  // keeps no cell.
+  double M[3][3] = {};
+  int P[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  int order = 0;
+  for (bool identity = false; !identity;) {
+    if (++order > 6) return false;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+          for (int m = 0; m < 3; ++m) M[i][j] += P[k][i] * G[k][m] * P[m][j];
+    int next[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) next[i][j] += P[i][k] * R[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+    identity = true;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        P[i][j] = next[i][j];
+        identity = identity && P[i][j] == (i == j ? 1 : 0);
+      }
+  }
+  // Its lengths and angles against the cell's own.
+  double t[3];
+  for (int i = 0; i < 3; ++i) {
+    t[i] = std::sqrt(std::max(M[i][i] / order, 0.0));
+    if (!(std::fabs(t[i] - l[i]) <= Cell_Length_Tolerance * l[i])) return false;
+  }
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      double g = 0.0;
-      for (int k = 0; k < 3; ++k)
-        for (int m = 0; m < 3; ++m)
-          g += R[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] * G[k][m] *
-               R[static_cast<std::size_t>(m)][static_cast<std::size_t>(j)];
-      if (!(std::fabs(g - G[i][j]) <= 2e-4 * l[i] * l[j])) return false;
+    for (int j = i + 1; j < 3; ++j) {
+      const double c = t[i] > 0.0 && t[j] > 0.0 ? std::clamp(M[i][j] / order / (t[i] * t[j]), -1.0, 1.0) : 2.0;
+      if (!(std::fabs(std::acos(c) / kRad - cell[static_cast<std::size_t>(6 - i - j)]) <= Cell_Angle_Tolerance)) return false;
     }
   return true;
+}
+
+const char* Cell_Value_Name(std::size_t k) {
+  static constexpr std::array<const char*, 6> kNames{"a", "b", "c", "alpha", "beta", "gamma"};
+  return k < kNames.size() ? kNames[k] : "";
+}
+
+std::string Cell_Value_Held_As(std::size_t k, const std::array<float, 6>& held) {
+  if (k < 3) return "equal to a";
+  if (held[k] == 90.0f) return "at 90 degrees";
+  if (held[k] == 120.0f) return "at 120 degrees";
+  return "equal to alpha";
 }
 
 int Operator_Off_Cell_Metric(std::span<const gemlat::Sym_Oper_Type> ops, const std::array<float, 6>& cell) {

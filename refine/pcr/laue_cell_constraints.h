@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "lib/math/math_types.h"
 #include "lib/symmetry/space_group_types.h"
@@ -27,12 +28,23 @@ Laue_Working_Cell& Working_Cell();
 bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode = nullptr);
 
 // Whether the rotation R (acting on fractional coordinates) keeps the metric of the cell
-// (a, b, c, alpha, beta, gamma): R^T G R = G, each term within 2e-4 of the product of the
-// two lengths it joins (about 1e-4 of a length, 0.01 degree of an angle).
+// (a, b, c, alpha, beta, gamma) to within the rounding of the values a file gives: the cell
+// nearest to it that R keeps (the mean of the metrics R's powers make of it) has each length
+// within Cell_Length_Tolerance (relative) and each angle within Cell_Angle_Tolerance of the
+// cell's, so that gamma 89.99 or 120.01 is kept and 89.98 is not. The margin above 1e-4 and
+// 0.01 holds the rounding of single precision.
+inline constexpr double Cell_Length_Tolerance = 1.01e-4;   // of the length
+inline constexpr double Cell_Angle_Tolerance = 0.0101;     // degrees
 bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell);
 // The first of ops that does not keep it, or -1: the reader refuses a cell line whose cell
 // the operators of its phase do not keep.
 int Operator_Off_Cell_Metric(std::span<const gemlat::Sym_Oper_Type> ops, const std::array<float, 6>& cell);
+
+// The name of cell value k (a, b, c, alpha, beta, gamma), and what a Laue class holds it at in
+// the cell `held` made to fit it: "equal to a", "equal to alpha", "at 90 degrees" or "at 120
+// degrees".
+const char* Cell_Value_Name(std::size_t k);
+std::string Cell_Value_Held_As(std::size_t k, const std::array<float, 6>& held);
 
 // The direct cell (a, b, c, alpha, beta, gamma) of the 1/d^2 coefficients held in slots
 // 6-11 (A h^2 + B k^2 + C l^2 + D kl + E hl + F hk): the inverse of the reciprocal metric.

@@ -54,19 +54,20 @@ bool Read_Vectors(int iph, std::vector<Mode_Vector>& table, int n, bool magnetic
 }
 
 // The optional "Max_Amplitude" line: the value after the keyword (2.0 when it does not
-// read), or the line given back.
-void Peek_Max_Amplitude(float& value, bool& given) {
+// read), or the line given back. A negative limit is refused, naming the line: the amplitudes
+// are held within -limit..+limit.
+bool Peek_Max_Amplitude(float& value, bool& given, int iph, bool magnetic) {
   std::string l;
   if (!Read_Whole_Line(l)) {
     given = false;
-    return;
+    return true;
   }
   const std::string low = gemlat::To_Lower_Case(ftext::Fixed(l, 80));
   const std::size_t k = low.find("max_amplitude");
   if (k == std::string::npos) {
     given = false;
     Give_Back_Line();
-    return;
+    return true;
   }
   gemlat::Advance_Line_Counter(1);
   given = true;
@@ -76,6 +77,11 @@ void Peek_Max_Amplitude(float& value, bool& given) {
   if (!st.ok())
     Note_Value_Taken(Pcr_Context().Code + ".pcr", gemlat::FindFMT_Line_Number,
                      "the value of Max_Amplitude cannot be read (" + Read_Failure_Why(st, 1) + "): it is taken as 2.0");
+  if (!(value < 0.0f)) return true;
+  Set_Pcr_Error({" The Max_Amplitude " + Noted_Value(value) + std::string(magnetic ? " of the magnetic amplitudes " : " of the amplitudes ") +
+                     Of_Phase(iph) + " is negative: the amplitudes are held within -Max_Amplitude..+Max_Amplitude",
+                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+  return false;
 }
 
 bool Read_Amplitudes(int iph, int first, int n, bool magnetic) {
@@ -202,7 +208,7 @@ bool Read_Symmetry_Mode_Block(int iph) {
   ph.Furth = n;
   Note_Written_Value("Furth", Of_Phase(iph), "a phase given by symmetry modes has Furth the count of its modes");
   md.Amplitude_Names.assign(static_cast<std::size_t>(n), std::string());
-  Peek_Max_Amplitude(md.Max_Amplitude, md.Max_Given);
+  if (!Peek_Max_Amplitude(md.Max_Amplitude, md.Max_Given, iph, false)) return false;
   if (!Read_Amplitudes(iph, 0, n, false)) return false;
   ph.Last_Further_Slot = 97 + n;
   if (ph.Jbt == -6) {
@@ -215,7 +221,7 @@ bool Read_Symmetry_Mode_Block(int iph) {
     if (Too_Many(n + nm)) return false;
     ph.Furth += nm;
     md.Amplitude_Names.resize(static_cast<std::size_t>(n + nm));
-    Peek_Max_Amplitude(md.Max_Magnetic_Amplitude, md.Max_Magnetic_Given);
+    if (!Peek_Max_Amplitude(md.Max_Magnetic_Amplitude, md.Max_Magnetic_Given, iph, true)) return false;
     if (!Read_Amplitudes(iph, n, nm, true)) return false;
     ph.Last_Further_Slot = 97 + ph.Furth;
   }

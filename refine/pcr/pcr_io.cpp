@@ -452,9 +452,98 @@ std::string Without_Noise(const std::string& binary, const std::string& decimal)
   return out;
 }
 
+// The format with three more decimals in each F field (and as much more width).
+std::string Wider_Decimals(std::string_view fmt) {
+  std::string out;
+  for (std::size_t i = 0; i < fmt.size();) {
+    const char c = fmt[i];
+    const bool f = (c == 'F' || c == 'f') && (i == 0 || !std::isalpha(static_cast<unsigned char>(fmt[i - 1])));
+    std::size_t j = i + 1, w = 0, d = 0;
+    if (f) {
+      while (j < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[j]))) w = w * 10 + static_cast<std::size_t>(fmt[j++] - '0');
+      if (j > i + 1 && j < fmt.size() && fmt[j] == '.' && j + 1 < fmt.size() &&
+          std::isdigit(static_cast<unsigned char>(fmt[j + 1]))) {
+        ++j;
+        while (j < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[j]))) d = d * 10 + static_cast<std::size_t>(fmt[j++] - '0');
+        out += "F" + std::to_string(w + 3) + "." + std::to_string(d + 3);
+        i = j;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+std::vector<std::string> Blank_Words(const std::string& r) {
+  std::vector<std::string> w;
+  for (std::size_t i = 0; i < r.size();) {
+    if (r[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t j = std::min(r.find(' ', i), r.size());
+    w.push_back(r.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+// The words of a record whose decimals lose digits of their value, by the record of the same
+// values with three more decimals: that text without its trailing zeros (no fewer decimals
+// than the field's), where it reads back as another single-precision value.
+Pcr_Text::Fuller_Words Fuller_Of(const std::string& record, const std::string& wide) {
+  Pcr_Text::Fuller_Words out;
+  const std::vector<std::string> a = Blank_Words(record), b = Blank_Words(wide);
+  if (a.size() != b.size()) return out;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] == b[k] || a[k].find_first_of("eEdD*") != std::string::npos || b[k].find_first_of("eEdD*") != std::string::npos)
+      continue;
+    const std::size_t pa = a[k].find('.'), pb = b[k].find('.');
+    float x = 0, y = 0;
+    if (pa == std::string::npos || pb == std::string::npos || !Single_Number(a[k], x) || !Single_Number(b[k], y) || x == y)
+      continue;
+    std::string t = b[k];
+    const std::size_t keep = pb + 1 + (a[k].size() - pa - 1);
+    while (t.size() > keep && t.back() == '0') t.pop_back();
+    out.emplace_back(k, t);
+  }
+  return out;
+}
+
 }  // namespace
 
-void Pcr_Text::Append(std::string line) {
+const Pcr_Text::Fuller_Words& Pcr_Text::Fuller(std::size_t line) const {
+  static const Fuller_Words none;
+  return line < fuller_.size() ? fuller_[line] : none;
+}
+
+void Pcr_Text::Replace_Word(std::size_t line, std::size_t word, const std::string& text) {
+  if (line >= lines_.size()) return;
+  std::string& l = lines_[line];
+  std::size_t at = 0, n = 0;
+  for (;;) {
+    at = l.find_first_not_of(' ', at);
+    if (at == std::string::npos) return;
+    if (n == word) break;
+    at = l.find(' ', at);
+    if (at == std::string::npos) return;
+    ++n;
+  }
+  const std::size_t end = std::min(l.find(' ', at), l.size());
+  const std::size_t old = end - at;
+  l.replace(at, old, text);
+  if (text.size() > old && at > 0) {
+    // The blanks before the word, but one, make room for the wider text.
+    const std::size_t blanks = at - (l.find_last_not_of(' ', at - 1) == std::string::npos ? 0 : l.find_last_not_of(' ', at - 1) + 1);
+    const std::size_t take = std::min(text.size() - old, blanks > 0 ? blanks - 1 : 0);
+    l.erase(at - take, take);
+  }
+}
+
+void Pcr_Text::Append(std::string line, Fuller_Words fuller) {
+  fuller_.push_back(std::move(fuller));
   lines_.push_back(std::move(line));
   owners_.push_back(owner_);
   const std::size_t at = lines_.back().find_first_not_of(' ');
@@ -494,6 +583,15 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     const auto decimal_recs = fortio::Write_Blank_Led_Records(fmt, decimal, &decimal_st);
     if (decimal_recs.size() == recs.size())
       for (std::size_t k = 0; k < recs.size(); ++k) recs[k] = Without_Noise(recs[k], decimal_recs[k]);
+  }
+  // The digits a field's decimals leave out of its value, kept beside each record: a value
+  // the run keeps is written again as the file gave it.
+  std::vector<Fuller_Words> fuller(recs.size());
+  if (const std::string wide = Wider_Decimals(fmt); wide != fmt) {
+    fortio::Status wide_st;
+    const auto wide_recs = fortio::Write_Blank_Led_Records(wide, Decimal_Items(items.view()), &wide_st);
+    if (wide_st.ok() && wide_recs.size() == recs.size())
+      for (std::size_t k = 0; k < recs.size(); ++k) fuller[k] = Fuller_Of(recs[k], wide_recs[k]);
   }
   // A number too wide for its field comes out as asterisks: count the asterisks that the
   // texts written bring and compare.
@@ -552,7 +650,7 @@ void Pcr_Text::Put_Items(std::string_view fmt, const fortio::Items& items) {
     if (!overflow_) overflow_line_ = recs.empty() ? std::string(fmt) : recs.front();
     overflow_ = true;
   }
-  for (auto& r : recs) Append(std::move(r));
+  for (std::size_t k = 0; k < recs.size(); ++k) Append(std::move(recs[k]), std::move(fuller[k]));
   names_.clear();
 }
 

@@ -172,10 +172,19 @@ class Pcr_Text {
   // The text named when the first fault was a text too long for its line, else empty (a
   // number too wide for its field).
   const std::string& Overflow_Text() const { return overflow_text_; }
+  // Per line: the words whose field's decimals do not give back the value written there,
+  // each (its place among the words of the line) with the text of the value in up to three
+  // more decimals (0.799812 for the 0.7998 of an F7.4).
+  using Fuller_Words = std::vector<std::pair<std::size_t, std::string>>;
+  const Fuller_Words& Fuller(std::size_t line) const;
+  // Writes `text` in place of the word-th word of a line (a wider text takes the blanks
+  // before it but one).
+  void Replace_Word(std::size_t line, std::size_t word, const std::string& text);
 
  private:
-  void Append(std::string line);
+  void Append(std::string line, Fuller_Words fuller = {});
   std::vector<std::string> lines_, owners_;
+  std::vector<Fuller_Words> fuller_;
   std::vector<std::vector<std::string>> line_names_;
   std::vector<std::string> names_;
   std::string owner_;

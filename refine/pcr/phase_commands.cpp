@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
@@ -13,6 +14,7 @@
 #include "lib/text/findfmt.h"
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
+#include "lib/symmetry/operator_input.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
 #include "platform/units/text_file.h"
@@ -88,9 +90,20 @@ bool Read_Domain_Line(const std::string& up, int iph, int b, long long at_line, 
   gemlat::Mat3i rot{};
   if (with_t) {
     set.translations = true;
-    gemlat::Vec3f tr{};
-    gemlat::Read_Symop_Text(op, 1, rot, &tr, false);
-    for (int k = 0; k < 3; ++k) d.translation[static_cast<std::size_t>(k)] = tr[static_cast<std::size_t>(k)];
+    // [operator text: control-magdomt] (in the case it is typed: the columns of up are those
+    // of the line left-adjusted)
+    const std::string typed = ftext::Adjustl(line);
+    const std::string op_text = from < to && to <= typed.size() ? typed.substr(from, std::min<std::size_t>(to - from, 30)) : op;
+    gemlat::Sym_Oper_Type t_op;
+    std::vector<std::string> notes;
+    std::string error;
+    if (!gemlat::Read_Operator_Text(op_text, Pcr_Context().Code + ".pcr", static_cast<int>(at_line), t_op, notes, error)) {
+      Set_Pcr_Error({" " + error, fortio::Format("(A,I3)", " Error reading a magnetic domain of Phase: ", iph)});
+      return false;
+    }
+    for (std::string& n : notes) Commands_Of(iph).Operator_Notes.push_back(std::move(n));
+    rot = t_op.Rot;
+    for (int k = 0; k < 3; ++k) d.translation[static_cast<std::size_t>(k)] = t_op.Tr[static_cast<std::size_t>(k)];
   } else {
     int iphase = 0;
     gemlat::Read_Msym_Text(op, rot, iphase);

@@ -42,6 +42,8 @@ struct Phase_Commands {
   int Layer_Order = 0;
   bool Mag_Merge = false, Eff_Moment = false, Save_Mag_Strf = false, Mag_Only = false;
   Pattern_File_Names Hkl_File_Name;   // per pattern
+  // The words of the operator-text rule on the MAGDOMT operators (a decimal translation).
+  std::vector<std::string> Operator_Notes;
   int Command_Count() const { return static_cast<int>(Command_Lines.size()); }
 };
 

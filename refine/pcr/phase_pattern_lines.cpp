@@ -653,7 +653,6 @@ float Squared_Length(const gemlat::Mat3f& Q, float h1, float h2, float h3) {
   return s;
 }
 
-constexpr std::array<const char*, 6> kCellNames{"a", "b", "c", "alpha", "beta", "gamma"};
 
 // A cell value as the refusals show it.
 std::string Cell_Value_Text(float v) { return ftext::Trimmed_Both(fortio::Format("(F10.4)", v)); }
@@ -685,15 +684,6 @@ std::optional<Misfit_Operator> Operator_Off_Cell(int p, const std::array<float, 
   return Misfit_Operator{o.Rot, o.Tr, s.Symbol_Line > 0 ? s.Symbol_Line : cell_line};
 }
 
-// What the Laue class of the phase holds a cell value at: equal to a, or to alpha, or an angle
-// of 90 or 120 degrees.
-std::string Held_As(std::size_t k, const std::array<float, 6>& held) {
-  if (k < 3) return "equal to a";
-  if (held[k] == 90.0f) return "at 90 degrees";
-  if (held[k] == 120.0f) return "at 120 degrees";
-  return "equal to alpha";
-}
-
 bool Complete_Cell(int p, int q) {
   Phase_Record& ph = Ph(p);
   Phase_Profile_Record& pr = Profile_Of(p);
@@ -723,8 +713,8 @@ bool Complete_Cell(int p, int q) {
     std::string given, held;
     for (std::size_t k = 0; k < 6; ++k) {
       if (Cell_Value_Text(typed[k]) == Cell_Value_Text(w.Cell[k])) continue;
-      given += (given.empty() ? "" : ", ") + std::string(kCellNames[k]) + " " + Cell_Value_Text(typed[k]);
-      held += (held.empty() ? "" : ", ") + std::string(kCellNames[k]) + " " + Cell_Value_Text(w.Cell[k]);
+      given += (given.empty() ? "" : ", ") + std::string(Cell_Value_Name(k)) + " " + Cell_Value_Text(typed[k]);
+      held += (held.empty() ? "" : ", ") + std::string(Cell_Value_Name(k)) + " " + Cell_Value_Text(w.Cell[k]);
     }
     if (cell == &typed && !given.empty()) {
       lines.push_back(fortio::Format("(A,I6,A)", " => The cell line (line", cell_line, ") gives " + given));
@@ -744,7 +734,7 @@ bool Complete_Cell(int p, int q) {
     std::array<char, 32> given{};
     const auto end = std::to_chars(given.data(), given.data() + given.size(), typed[k]).ptr;
     Pcr_Model_State().Fitted_Cell_Values.push_back(
-        {p, q, static_cast<int>(k), std::string(given.data(), end), of_class + " of the phase holds it " + Held_As(k, w.Cell)});
+        {p, q, static_cast<int>(k), std::string(given.data(), end), of_class + " of the phase holds it " + Cell_Value_Held_As(k, w.Cell)});
   }
   ph.Constrained_Cell[Ix(q)] = w.Cell;
   const int aj = std::abs(ph.Jbt);
@@ -1273,7 +1263,7 @@ void Note_Fitted_Cell_Values() {
   for (const Pcr_Model::Fitted_Cell_Value& v : m.Fitted_Cell_Values) {
     // A refined value is written where the run takes it.
     if (std::fabs(PP().C(v.Phase, ps::Cell + v.Index, v.Pattern)) >= 10.0f) continue;
-    Note_Written_Value(kCellNames[static_cast<std::size_t>(v.Index)], Of_Phase_Pattern(v.Phase, v.Pattern), v.Why);
+    Note_Written_Value(Cell_Value_Name(static_cast<std::size_t>(v.Index)), Of_Phase_Pattern(v.Phase, v.Pattern), v.Why);
   }
 }
 

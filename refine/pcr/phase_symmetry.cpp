@@ -1,6 +1,7 @@
 #include "refine/pcr/phase_symmetry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "lib/symmetry/group_identification.h"
 #include "lib/symmetry/group_relations.h"
 #include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/operator_symbols.h"
 #include "lib/symmetry/point_groups.h"
 #include "lib/symmetry/space_groups.h"
@@ -24,6 +26,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/base/read_notes.h"
 #include "refine/pcr/pcr_access.h"
+#include "refine/pcr/run_files.h"
 
 namespace rivano {
 namespace {
@@ -218,14 +221,22 @@ bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vect
   return true;
 }
 
-bool Read_Symop(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph = 0) {
-  gemlat::Read_Symop_Text(text, 1, R, &t);
-  if (gemlat::Symop_Translation_Rounded && iph > 0)
-    Symmetry_Of(iph).Translations_Rounded.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
-  if (gemlat::Symop_Translation_Kept && iph > 0)
-    Symmetry_Of(iph).Translations_Kept.emplace_back(gemlat::FindFMT_Line_Number, ftext::Trimmed(text));
-  if (!gemlat::Symmetry_Error) return true;
-  Phase_Error(" " + ftext::Trimmed(gemlat::Symmetry_Error_Message));
+// An operator of a SYMM, GEN or SHUB line, by the rule of every reader of operator text: a
+// damaged text is refused naming its line, a decimal translation is said.
+bool Read_Operator_Line(const std::string& text, gemlat::Mat3i& R, gemlat::Vec3f& t, int iph) {
+  // [operator text: control-symm control-gen] (and the SHUB lines of a Shubnikov group)
+  gemlat::Sym_Oper_Type op;
+  std::vector<std::string> notes;
+  std::string error;
+  const bool ok = gemlat::Read_Operator_Text(text, Run_File_Code() + ".pcr", gemlat::FindFMT_Line_Number, op, notes, error);
+  R = op.Rot;
+  t = op.Tr;
+  if (iph > 0)
+    for (std::string& n : notes) Symmetry_Of(iph).Operator_Notes.push_back(std::move(n));
+  if (ok) return true;
+  std::vector<std::string> lines = Message_Lines(error, 3);   // whole, on lines of the listing's width
+  lines.push_back(Line_Ref());
+  Set_Pcr_Error(lines);
   return false;
 }
 
@@ -255,11 +266,11 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
           " Error Reading the time inversion part of the operator: " + ftext::Trimmed(raw) + "  for phase: ", iph));
       return false;
     }
-    if (!Read_Symop(text, op.R, op.t)) return false;
+    if (!Read_Operator_Line(text, op.R, op.t, iph)) return false;
     mag = Scaled(op.R, theta * gemlat::Determinant3_I(op.R));
   } else {
     text = w[1];
-    if (!Read_Symop(text, op.R, op.t)) return false;
+    if (!Read_Operator_Line(text, op.R, op.t, iph)) return false;
     std::string m = w[2];
     const bool has_u = m.find_first_of("uU") != std::string::npos;
     const bool has_mx = m.find("mx") != std::string::npos || m.find("MX") != std::string::npos;
@@ -352,6 +363,7 @@ bool Holds(const std::vector<gemlat::Sym_Oper_Type>& set, const gemlat::Sym_Oper
 // The group that the texts generate; false when they make none (more operators than a
 // space group has, a rotation of no finite order, ...).
 bool Group_Of(const std::vector<std::string>& texts, gemlat::Space_Group_Type& g) {
+  // [operator text: own] (texts of the operators read by the rule)
   gemlat::Set_SpaceGroup(" ", g, texts, static_cast<int>(texts.size()), "GEN");
   const bool built = !gemlat::Symmetry_Error && g.Multiplicity > 0;
   gemlat::Reset_Symmetry_Error();
@@ -720,6 +732,48 @@ void Identity_First(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given
     }
 }
 
+// Generators read as the whole list of the group they generate, so that the sums over the
+// kept operators take every one of them and the list is held to the rules of a list given
+// whole (the centre and the centring of the counts line and the symbol stand beside it): each
+// operator takes the line of the generator it is, else that of the first. False, with nothing
+// changed, when they generate no group (the group builder then says why).
+bool Read_Generated_Group(Phase_Symmetry& s, std::vector<gemlat::Sym_Oper_Type>& given, std::vector<int>& given_line,
+                          const std::vector<gemlat::Vec3f>& centring, int first, int last) {
+  gemlat::Space_Group_Type g;
+  if (!Group_Of(s.Operator_Text, g)) return false;
+  const std::vector<gemlat::Sym_Oper_Type> generators = std::move(given);
+  const std::vector<int> lines = std::move(given_line);
+  given.clear();
+  given_line.clear();
+  s.Ops.clear();
+  s.Operator_Text.clear();
+  const int n = std::clamp(g.Multiplicity, 0, static_cast<int>(g.Operators.size()));
+  for (int k = 0; k < n; ++k) {
+    const gemlat::Sym_Oper_Type& o = g.Operators[static_cast<std::size_t>(k)];
+    int line = lines.empty() ? gemlat::FindFMT_Line_Number : lines.front();
+    for (std::size_t j = 0; j < generators.size() && j < lines.size(); ++j)
+      if (generators[j].Rot == o.Rot && gemlat::Same_Translation_Modulo(generators[j].Tr, o.Tr)) {
+        line = lines[j];
+        break;
+      }
+    given.push_back({o.Rot, o.Tr});
+    given_line.push_back(line);
+    s.Operator_Text.push_back(ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, o.Tr)));
+    if (!s.Ops.empty() && Repeats_Kept(s.Ops, o.Rot, o.Tr, centring, s.Cen)) {
+      ++s.Repeats_Left_Out;
+      continue;
+    }
+    if (static_cast<int>(s.Ops.size()) >= kMaxPhaseOperators) continue;
+    Phase_Operator kept;
+    kept.Rot = o.Rot;
+    kept.Tr = {o.Tr[0], o.Tr[1], o.Tr[2]};
+    kept.Rotation = Rotation_Table_Number(o.Rot, first, last);
+    kept.Line = line;
+    s.Ops.push_back(std::move(kept));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
@@ -864,7 +918,7 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
         if (!Read_Shubnikov_Line(iph, line, i == 1, numeric, op, text)) return false;
       } else {
         text = ftext::Trimmed(Tail(line, 5));
-        if (!Read_Symop(text, op.R, op.t, iph)) return false;
+        if (!Read_Operator_Line(text, op.R, op.t, iph)) return false;
         if (!(magnetic && ph.Isy == -2)) {
           if (modulated && !Read_Text_Matrices(iph, s.DepMat, op.Disp, op.Disp_Phase, "DSYM", of_operator)) return false;
           if (magnetic && !Read_Text_Matrices(iph, nmag, op.Mag, op.Mag_Phase, "MSYM", of_operator)) return false;
@@ -934,6 +988,9 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     kept.Basis_Imaginary = std::move(op.Basis_Imaginary);
     s.Ops.push_back(std::move(kept));
   }
+  if (generators && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 &&
+      Read_Generated_Group(s, given, given_line, centring, first, last))
+    generators = false;
   if (ph.Isy != 0 && ph.Isy != 2 && !generators) Identity_First(s, given, given_line);
   std::string group_symbol = symbol;
   if (ph.Isy != 0 && ph.Isy != 2 && ph.Isy != -2 && s.MagMat == 0 && s.DepMat == 0 && !generators && !given.empty() &&
@@ -949,11 +1006,38 @@ bool Read_Phase_Symmetry(int iph, const std::string& symbol) {
     } else if (s.Cen == 2 || !centring.empty() || s.Repeats_Left_Out > 0 || !s.Operators_Added.empty()) {
       texts = Whole_Group_Texts(given, s.Cen == 2, centring);
     }
+    // Generators make a group by the rule of every reader of operator lists: one whose
+    // translations are those of no lattice letter, or no space group, is refused naming the
+    // operator and its line.
+    if (generators) {
+      // [operator text: control-gen]
+      gemlat::Space_Group_Type probe;
+      std::vector<std::string> notes;
+      std::string error;
+      if (gemlat::Build_Operator_Group(texts, given_line, Run_File_Code() + ".pcr", gemlat::Operator_List_Kind::Generators, false,
+                                       probe, notes, error) != gemlat::Operator_List_Verdict::Group) {
+        gemlat::Reset_Current_Lattice();
+        // Whole: what the group holds on a line, the operator that shows it on the next.
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at != std::string::npos;) {
+          const std::size_t end = error.find("; ", at);
+          std::string part = error.substr(at, end == std::string::npos ? end : end - at);
+          if (!lines.empty() && !part.empty()) part[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[0])));
+          lines.push_back(" " + part);
+          at = end == std::string::npos ? end : end + 2;
+        }
+        Set_Pcr_Error(lines);
+        return false;
+      }
+      gemlat::Reset_Current_Lattice();
+    }
     const int n = static_cast<int>(texts.size());
+    // [operator text: own] (the texts read above by the rule)
     gemlat::Set_SpaceGroup(group_symbol, ph.Space_Group, texts, n, generators ? "GEN" : "FIX");
     if (gemlat::Symmetry_Error || ph.Space_Group.Multiplicity < 1) {
-      Phase_Error(fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators: ") +
-                  ftext::Trimmed(gemlat::Symmetry_Error_Message));
+      // (The builder's words on a line of their own: a screen line cut them.)
+      Set_Pcr_Error({fortio::Format("(A,I2,A)", " Error building the space group of phase ", iph, " from its operators:"),
+                     " => " + ftext::Trimmed_Both(gemlat::Symmetry_Error_Message), Line_Ref()});
       return false;
     }
     s.Operators_Complete = !generators;
@@ -1078,6 +1162,11 @@ bool Read_Shubnikov_Group_Text(int iph) {
   Phase_Record& ph = Ph(iph);
   Set_SpaceGroup_From_Magnetic(mg, ph.Space_Group);
   ph.Nsym = mg.Num_Ops;
+  // The Laue class of its operators ties the cell as that of a group by its symbol does.
+  int laue = gemlat::Get_Laue_Number(ftext::Trimmed(ph.Space_Group.Laue_Class));
+  if (laue == 15) laue = 13;
+  if (laue == 16) laue = 14;
+  ph.Laue = laue >= 1 && laue <= 14 ? laue : 0;
   return true;
 }
 
@@ -1106,6 +1195,7 @@ void Set_SpaceGroup_From_Magnetic(const gemlat::Magnetic_Space_Group_Type& mg, g
     sg.Operators.push_back(k < static_cast<int>(mg.Sym_Ops.size()) ? mg.Sym_Ops[static_cast<std::size_t>(k)] : gemlat::Sym_Oper_Type{});
     sg.Operator_Texts.push_back(ftext::Fixed(k < static_cast<int>(mg.Symop_Text.size()) ? ftext::Fixed(mg.Symop_Text[static_cast<std::size_t>(k)], 40) : std::string(), 50));
   }
+  gemlat::Get_Laue_And_Point_Group(sg, sg.Laue_Class, sg.Point_Group);
 }
 
 void Set_Phase_Lattice(const Phase_Record& ph) {

@@ -73,10 +73,10 @@ struct Phase_Symmetry {
   // operators given twice, each with the line that gave it first.
   std::vector<std::string> Operators_Added;
   std::vector<std::array<int, 2>> Lines_Repeated;
-  // Operators with a translation typed as a decimal within 0.005 of a 24th and read as that
-  // 24th (Rounded), or with one no 24th is that near, read as typed (Kept): the line and the
-  // text as typed.
-  std::vector<std::pair<int, std::string>> Translations_Rounded, Translations_Kept;
+  // The words of the operator-text rule on the lines read: a translation typed as a decimal
+  // within 0.005 of a 24th and read as that 24th, or one no 24th is that near, read as typed
+  // (naming the file, the line and the text as typed).
+  std::vector<std::string> Operator_Notes;
   std::array<int, kMaxBasisFunctions> Ci_Indicators{};
   std::vector<Phase_Operator> Ops;                   // the kept list (Nsym entries)
   std::vector<std::string> Operator_Text;            // as given to the group builder

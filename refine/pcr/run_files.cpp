@@ -158,29 +158,51 @@ bool Ends_Complete(const std::string& listing) {
 
 }  // namespace
 
+namespace {
+
+// Whether `name` (base_n.prf or base_n.prf.bak) is a file of another control file of the
+// folder, base_n.pcr, rather than the profile file of pattern n of base.
+bool Of_Another_Code(const fs::path& dir, const std::string& name, std::size_t stem) {
+  std::error_code ec;
+  return fs::exists(dir / (name.substr(0, stem) + ".pcr"), ec);
+}
+
+// The profile files of the code that a complete run keeps: CODE.prf, and CODE_n.prf of a
+// run with several patterns (the anomalous-difference files CODE_nm.prf among them).
+std::vector<fs::path> Kept_Profile_Files(const fs::path& dir, const std::string& base) {
+  std::vector<fs::path> set = {dir / (base + ".prf")};
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > base.size() + 5 && name.compare(0, base.size() + 1, base + "_") == 0 &&
+        name.compare(name.size() - 4, 4, ".prf") == 0 &&
+        name.find_first_not_of("0123456789", base.size() + 1) == name.size() - 4 &&
+        !Of_Another_Code(dir, name, name.size() - 4))
+      set.push_back(it->path());
+  }
+  return set;
+}
+
+}  // namespace
+
 int Keep_Complete_Run_Outputs() {
   const std::string C = Run_File_Code();
   if (C.empty() || !Ends_Complete(C + ".out")) return 0;
   fs::path dir;
   std::string base;
   Split_Code(C, dir, base);
-  std::vector<fs::path> set = {dir / (base + ".out"), dir / (base + ".sum"), dir / (base + ".prf")};
+  std::vector<fs::path> set = {dir / (base + ".out"), dir / (base + ".sum")};
+  for (const fs::path& f : Kept_Profile_Files(dir, base)) set.push_back(f);
   std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    // CODE_n.prf: the profile files of a run with several patterns.
-    if (name.size() > base.size() + 5 && name.compare(0, base.size() + 1, base + "_") == 0 &&
-        name.compare(name.size() - 4, 4, ".prf") == 0 &&
-        name.find_first_not_of("0123456789", base.size() + 1) == name.size() - 4)
-      set.push_back(it->path());
-  }
   // One generation: the backups of the run before go first, so that none is left out of
-  // step with the others.
+  // step with the others (those of the code's patterns, not of another control file).
   for (const fs::path& f : set) fs::remove(fs::path(f.string() + ".bak"), ec);
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() > base.size() + 9 && name.compare(0, base.size() + 1, base + "_") == 0 &&
-        name.compare(name.size() - 8, 8, ".prf.bak") == 0)
+        name.compare(name.size() - 8, 8, ".prf.bak") == 0 &&
+        name.find_first_not_of("0123456789", base.size() + 1) == name.size() - 8 &&
+        !Of_Another_Code(dir, name, name.size() - 8))
       fs::remove(it->path(), ec);
   }
   // The listing and the summary go, since this run writes its own in their place from its
@@ -193,9 +215,12 @@ int Keep_Complete_Run_Outputs() {
     ec.clear();
     if (f.extension() == ".prf") {
       // A second name of the same file (no copy, no room taken), else a copy; where neither
-      // can be made the file is moved, as the listing is.
-      fs::create_hard_link(f, bak, ec);
-      if (ec) {
+      // can be made the file is moved, as the listing is. A link to a file elsewhere is
+      // copied: the run writes through the link.
+      std::error_code link_ec;
+      const bool link = fs::is_symlink(f, link_ec);
+      if (!link) fs::create_hard_link(f, bak, ec);
+      if (link || ec) {
         fs::remove(bak, ec);
         fs::copy_file(f, bak, fs::copy_options::overwrite_existing, ec);
         if (ec) fs::remove(bak, ec);
@@ -207,6 +232,27 @@ int Keep_Complete_Run_Outputs() {
     if (!ec) ++kept;
   }
   return kept;
+}
+
+void Part_From_Backup(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    std::error_code ec;
+    fs::remove(name, ec);
+  }
+}
+
+void Drop_Unwritten_Profile_Files() {
+  const std::string C = Run_File_Code();
+  if (C.empty()) return;
+  fs::path dir;
+  std::string base;
+  Split_Code(C, dir, base);
+  for (const fs::path& f : Kept_Profile_Files(dir, base)) {
+    std::error_code ec;
+    const fs::path bak(f.string() + ".bak");
+    if (!fs::is_symlink(f, ec) && fs::exists(bak, ec) && fs::equivalent(f, bak, ec) && !ec) fs::remove(f, ec);
+  }
 }
 
 std::vector<std::string> Remove_Stale_Control_Temporaries() {
@@ -253,7 +299,14 @@ void Open_Run_File(int option, int n, int q, std::optional<std::string_view> kin
   const std::string P = Phase_Text(q);
   switch (option) {
     case -12: {
-      if (Try_Open(12, C + S + ".bac", "unknown", "readwrite")) return;
+      // The background a Fourier filtering (Nba -2) ends with is the file the next run of the
+      // pattern starts from, its own CODE.bac: the run writes it again, whatever it read.
+      bool filtered = false;
+      if (n >= 1 && n <= lim::NPATT) {
+        const Pattern_Header& h = Pcr_Model_State().Head.Pat[static_cast<std::size_t>(n - 1)];
+        filtered = h.Background_Sign < 0 && std::abs(h.Nba) == 2;
+      }
+      if (Try_Open(12, C + S + ".bac", "unknown", "readwrite", "asis", filtered)) return;
       if (Try_Open(12, D + ".bac", "unknown", "readwrite")) return;
       Set_Message(" => Error opening a BAC-file: " + D + ".bac");
       return;
@@ -324,13 +377,7 @@ void Open_Run_File(int option, int n, int q, std::optional<std::string_view> kin
     }
     case 11: {
       const std::string name = q >= -1 ? C + S + ".prf" : C + S + Phase_Text(-q) + ".prf";
-      // The profile file of the last complete run may also be its backup (CODE.prf.bak, a
-      // second name of the file): the new one is a file of its own.
-      struct stat st {};
-      if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-        std::error_code ec;
-        fs::remove(name, ec);
-      }
+      Part_From_Backup(name);
       Open_Or_Report(17, name, "replace", "write");
       return;
     }

@@ -54,6 +54,13 @@ void Open_Run_File(int option, int n = 0, int q = 0, std::optional<std::string_v
 // run writes its own, so that a run that stops leaves them as the last complete run wrote
 // them. Returns the number of files kept.
 int Keep_Complete_Run_Outputs();
+// Before a profile file is written again: where it is also its backup (CODE.prf.bak, a
+// second name of the file), it is taken from that name, so that the new file is one of its
+// own and the backup stays as it was.
+void Part_From_Backup(const std::string& name);
+// At the end of a complete run: a profile file kept from the run before that this run did
+// not write again (it is still a second name of its backup) goes, the backup remains.
+void Drop_Unwritten_Profile_Files();
 // Temporary files a killed rewrite of the control file (or of CODE.new) left beside it
 // (".CODE.pcr.tmpXXXXXX"), removed at the start of the next run of that code. Returns the
 // names of those removed, with the folder of the code, in the order of their names.

@@ -169,6 +169,7 @@ std::vector<Layout_Line> Layout_Lines(const Pcr_Text& t) {
     dl.key += " @" + std::to_string(seen[dl.key]++);
     dl.owner = owner;
     dl.line = l;
+    dl.index = i;
     const std::vector<std::string> w = Words(Data_Of(l));
     double v = 0;
     const bool after_phase_head = under == 0 && !headings.empty() && Phase_Head(headings.back());
@@ -388,6 +389,26 @@ std::vector<std::string> Written_Value_Notes(const Pcr_Text& written) {
     if (std::find(notes.begin(), notes.end(), line) == notes.end()) notes.push_back(std::move(line));
   }
   return notes;
+}
+
+void Restore_Given_Digits(Pcr_Text& written) {
+  if (!Given()) return;
+  const Pcr_Text& given = *Given();
+  std::map<std::string, Layout_Line> in_given;
+  for (Layout_Line& l : Layout_Lines(given)) in_given.emplace(l.key, std::move(l));
+  for (const Layout_Line& m : Layout_Lines(written)) {
+    const auto it = in_given.find(m.key);
+    if (m.text || it == in_given.end() || it->second.text) continue;
+    const Layout_Line& l = it->second;
+    const Pcr_Text::Fuller_Words& g = given.Fuller(l.index);
+    const Pcr_Text::Fuller_Words& w = written.Fuller(m.index);
+    // From the last word back, so that the places of the words before it hold.
+    for (auto k = w.rbegin(); k != w.rend(); ++k) {
+      const std::size_t at = k->first;
+      if (at >= l.words.size() || at >= m.words.size() || l.words[at] != m.words[at]) continue;
+      if (std::find(g.begin(), g.end(), *k) != g.end()) written.Replace_Word(m.index, at, k->second);
+    }
+  }
 }
 
 }  // namespace rivano

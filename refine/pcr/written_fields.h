@@ -22,6 +22,7 @@ struct Layout_Line {
   bool codes = false;               // the codes of the values line above it
   bool text = false;                // a line taken whole (a title, a name, a symbol, a command)
   std::string line;
+  std::size_t index = 0;            // its place among the lines of the text
 };
 std::vector<Layout_Line> Layout_Lines(const Pcr_Text& t);
 
@@ -58,5 +59,10 @@ void Forget_Given_Layout();
 // The closing lines of the fields `written` holds otherwise than the layout kept, each with
 // its why where the run gave one (Note_Written_Value).
 std::vector<std::string> Written_Value_Notes(const Pcr_Text& written);
+// A value the file gave with more decimals than its field of the writer shows, which the run
+// writes again unchanged (the same single-precision value, not one it refines), is written
+// with the digits the file gave (a Cthm of 0.799812, not the 0.7998 of its F7.4): the next
+// run reads what this one used.
+void Restore_Given_Digits(Pcr_Text& written);
 
 }  // namespace rivano

@@ -16,6 +16,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/pcr/pcr_model.h"
+#include "refine/pcr/phase_commands.h"
 #include "refine/pcr/phase_symmetry.h"
 
 namespace rivano {
@@ -191,6 +192,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
   const bool basis = ph.Isy == -2 && (ajbt == 1 || ajbt == 5 || ajbt == 10 || ajbt == 15);
   const bool imaginary = basis && sy.Ireps < 0;
   const gemlat::Space_Group_Type& g = ph.Space_Group;
+  for (const std::string& n : Commands_Of(p).Operator_Notes) units::Write_Record(unit, " -> " + n);
 
   if (ph.Isy == 0) {
     out.NUMSPG = gemlat::Get_Laue_Number(g.Laue_Class);
@@ -207,6 +209,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
     units::Write_Record(unit, F("(A,I4)", " -> The multiplicity of the general position is:", g.Multiplicity));
     units::Write_Record(unit, " -> The space group is " + out.Description);
     units::Write_Record(unit, " -> Lattice type" + Padded(g.Bravais_Text, 51));
+    for (const std::string& n : sy.Operator_Notes) units::Write_Record(unit, " -> " + n);
     units::Write_Record(unit, " -> Reduced set of symmetry operators:");
     units::Write_Record(unit, kHeading);
     out.Hexagonal = g.Hexagonal_Axes;
@@ -227,6 +230,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
   if (ph.Isy == 2) {
     units::Write_Record(unit, " => Symmetry operators read from file as a Shubnikov group");
     for (const std::string& l : sy.Symmetry_Text) units::Write_Record(unit, "      " + l);
+    for (const std::string& n : sy.Operator_Notes) units::Write_Record(unit, " -> " + n);
     units::Write_Record(unit, "      ");
     if (ajbt == 10) {
       gemlat::Write_Magnetic_SpaceGroup_Info(sy.Magnetic_Group, unit);
@@ -287,13 +291,7 @@ void Write_Phase_Symmetry_Info(int p, int unit) {
       units::Write_Record(unit, " -> Their group is that of '" + sy.Origin_Setting + "' with its origin at " +
                                     ftext::Trimmed(origin));
     }
-    for (const auto& [line, text] : sy.Translations_Rounded)
-      units::Write_Record(unit, F("(A,I6,A)", " -> The operator of line", line,
-                                  " (" + text + ") has a translation within 0.005 of a 24th: it is read as " +
-                                      ftext::Trimmed(gemlat::Get_Symop_Text(gemlat::Read_Symop(text, false)))));
-    for (const auto& [line, text] : sy.Translations_Kept)
-      units::Write_Record(unit, F("(A,I6,A)", " -> The operator of line", line,
-                                  " (" + text + ") has a decimal translation that no 24th is within 0.005 of: it is read as typed"));
+    for (const std::string& n : sy.Operator_Notes) units::Write_Record(unit, " -> " + n);
     for (const std::string& added : sy.Operators_Added)
       units::Write_Record(unit, " -> The operators are no group without " + added + ": it is added");
     for (const auto& twice : sy.Lines_Repeated)

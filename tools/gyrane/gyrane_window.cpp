@@ -7,6 +7,7 @@
 #include "platform/kit/message_windows.h"
 #include "lib/symmetry/setting_changes.h"
 #include "lib/symmetry/site_symmetry.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/text/text_utilities.h"
@@ -134,11 +135,15 @@ void From_Generators() {
   const std::vector<std::string> gens = Split_Generators(line);
   gemlat::Reset_Symmetry_Error();
   gemlat::Space_Group_Type s;
-  gemlat::Set_SpaceGroup(std::string(20, ' '), s, gens, static_cast<int>(gens.size()), "gen");
-  if (gemlat::Symmetry_Error) {
-    gemlat::Error_Message(ftext::Trimmed_Both(gemlat::Symmetry_Error_Message));
+  // [operator text: gyrane-generators]
+  std::vector<std::string> notes;
+  std::string why;
+  if (gemlat::Build_Operator_Group(gens, {}, "", gemlat::Operator_List_Kind::Generators, false, s, notes, why) !=
+      gemlat::Operator_List_Verdict::Group) {
+    gemlat::Error_Message(why);
     return;
   }
+  for (const std::string& n : notes) gemlat::Info_Message(n);
   g.group = std::move(s);
   Setting_Step();
 }

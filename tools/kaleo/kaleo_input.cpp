@@ -389,6 +389,17 @@ void Read_Input_File() {
     Stop_Reading("The file " + file + " could not be read");
     return;
   }
+  // The space group is the file's when it gives one: operators the reader refuses stop the
+  // reading (a file without symmetry takes its Laue class from LAUE).
+  if (gemlat::Structure_IO_Error) {
+    bool operators = false;
+    for (const std::string& l : lines) {
+      const std::string t = ftext::Lower(ftext::Trimmed_Line(l));
+      operators = operators || t.rfind("gen", 0) == 0 || t.rfind("symm", 0) == 0;
+    }
+    if (operators) return Stop_Reading(gemlat::Structure_Read_Failure(file));
+  }
+  for (const std::string& n : gemlat::Structure_Read_Notes()) Console_Line(" => " + n);
   const int last = static_cast<int>(lines.size());
   std::vector<float> r(6);
   std::vector<int> g(6);

@@ -1,6 +1,7 @@
 // Reader and writer of the viewer's structure file.
 #include "tools/lumeno/lmv_file.h"
 
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/symop_texts.h"
 #include "platform/fortio/number_rule.h"
 #include "platform/os/os.h"
@@ -98,6 +99,8 @@ struct Reading {
   std::vector<std::string> lines;
   std::size_t next = 0;
   std::string error;
+  std::string file;                               // named in the words on operators
+  std::vector<int> generator_lines, operator_lines;   // the lines of the GENR and SYMM texts
   bool group_given = false, generators_read = false, operators_read = false;
   bool in_block = false, msym_accepted = false;
   bool shubnikov_announced = false, derived_moments = false, spherical = false, grouped = false;
@@ -118,6 +121,14 @@ struct Reading {
   // the count of lines taken) and the token.
   bool Refuse(const std::string& keyword, const std::string& why) {
     return Fail("Line " + std::to_string(next) + ", " + keyword + ": " + why);
+  }
+  // An operator text of the current line, by the rule of every reader of operator text: a
+  // damaged one refuses the file naming its line, a decimal translation is said.
+  bool Operator(const std::string& text, gemlat::Sym_Oper_Type& op) {
+    // [operator text: lumeno-magnetic]
+    std::string why;
+    if (!gemlat::Read_Operator_Text(text, file, static_cast<int>(next), op, m.Notes, why)) return Fail(why);
+    return true;
   }
   // A line of the keyword whose values the line does not give (why): what is taken instead,
   // said.
@@ -210,7 +221,8 @@ std::string Moment_Text_Of(Reading& r, const std::string& op, const std::string&
     return o + ",0.0";
   }
   r.derived_moments = true;
-  const gemlat::Sym_Oper_Type s = gemlat::Read_Symop(op, false);
+  gemlat::Sym_Oper_Type s;
+  r.Operator(op, s);
   int theta = 1;
   Integer(t, theta);
   const auto& R = s.Rot;
@@ -243,7 +255,10 @@ bool Read_Shubnikov(Reading& r, const std::string& first) {
         if (static_cast<int>(r.m.Mag_Symm.size()) >= Max_Operator_Texts)
           return r.Fail("More than " + std::to_string(Max_Operator_Texts) + " magnetic operators");
         r.m.Mag_Symm.push_back(w[1].substr(0, 80));
+        gemlat::Sym_Oper_Type op;
+        if (!r.Operator(w[1], op)) return false;
         r.m.Mag_Msym.push_back({Moment_Text_Of(r, w[1], w[2])});
+        if (!r.error.empty()) return false;
       }
     }
     if (r.next >= r.lines.size()) return true;
@@ -292,7 +307,7 @@ bool Read_Skp(Reading& r, const std::string& value, Lmv_Mag_Atom& atom) {
 // Reads a continuation list: the current line and the following ones holding keyword.
 // The first line without it is given back to the loop.
 bool Read_List(Reading& r, const std::string& line, const std::string& keyword,
-               std::vector<std::string>& texts) {
+               std::vector<std::string>& texts, std::vector<int>* line_numbers = nullptr) {
   std::string cur = line;
   for (;;) {
     std::string up = ftext::Upper(cur);
@@ -300,6 +315,7 @@ bool Read_List(Reading& r, const std::string& line, const std::string& keyword,
     if (static_cast<int>(texts.size()) >= Max_Operator_Texts)
       return r.Fail("More than " + std::to_string(Max_Operator_Texts) + " " + keyword + " lines");
     texts.push_back(Left_Adjusted(After(cur, p, keyword.size())).substr(0, 80));
+    if (line_numbers) line_numbers->push_back(static_cast<int>(r.next));
     if (r.next >= r.lines.size()) return true;
     std::string nl = Left_Adjusted(r.lines[r.next]);
     if (ftext::Upper(nl).find(keyword) == std::string::npos) return true;
@@ -445,14 +461,16 @@ bool Read_Line(Reading& r, const std::string& raw) {
   }
   if (has("GENR") && !r.generators_read && !r.group_given) {
     r.m.Generators.clear();
-    if (!Read_List(r, line, "GENR", r.m.Generators)) return false;
+    r.generator_lines.clear();
+    if (!Read_List(r, line, "GENR", r.m.Generators, &r.generator_lines)) return false;
     r.m.Space_Group.clear();
     r.generators_read = true;
     return true;
   }
   if (has("SYMM") && !r.operators_read && !r.group_given && !r.in_block) {
     r.m.Operators.clear();
-    if (!Read_List(r, line, "SYMM", r.m.Operators)) return false;
+    r.operator_lines.clear();
+    if (!Read_List(r, line, "SYMM", r.m.Operators, &r.operator_lines)) return false;
     r.m.Space_Group.clear();
     r.operators_read = true;
     return true;
@@ -556,6 +574,8 @@ bool Read_Line(Reading& r, const std::string& raw) {
     if (static_cast<int>(r.m.Mag_Symm.size()) >= Max_Operator_Texts)
       return r.Fail("More than " + std::to_string(Max_Operator_Texts) + " magnetic operators");
     r.m.Mag_Symm.push_back(Left_Adjusted(After(line, at("SYMM"), 4)).substr(0, 80));
+    gemlat::Sym_Oper_Type op;
+    if (!r.Operator(r.m.Mag_Symm.back(), op)) return false;
     r.m.Mag_Msym.emplace_back();
     r.msym_accepted = true;
     return true;
@@ -639,8 +659,10 @@ bool Read_Line(Reading& r, const std::string& raw) {
 
 }  // namespace
 
-bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file) {
+bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file,
+                   const std::string& file) {
   Reading r;
+  r.file = file;
   if (viewer_file) r.atom_values = 3;
   r.m.Background = model.Background;
   r.m.Has_Cell = model.Has_Cell;
@@ -651,6 +673,19 @@ bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& messa
     std::string l = r.lines[r.next++];
     if (!Read_Line(r, l) || !r.error.empty()) {
       message = r.error;
+      return false;
+    }
+  }
+  // The group the GENR or SYMM lines give, by the rule of every reader of operator lists.
+  if (!r.m.Generators.empty() || !r.m.Operators.empty()) {
+    // [operator text: lumeno-genr lumeno-symm]
+    const bool generators = !r.m.Generators.empty();
+    gemlat::Space_Group_Type g;
+    std::string why;
+    if (gemlat::Build_Operator_Group(generators ? r.m.Generators : r.m.Operators, generators ? r.generator_lines : r.operator_lines,
+                                     file, generators ? gemlat::Operator_List_Kind::Generators : gemlat::Operator_List_Kind::Whole_List,
+                                     true, g, r.m.Notes, why) != gemlat::Operator_List_Verdict::Group) {
+      message = why;
       return false;
     }
   }
@@ -666,7 +701,7 @@ bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& 
     return false;
   }
   const std::string ext = ftext::Upper(std::filesystem::path(file_name).extension().string());
-  if (Read_Lmv_Text(text, model, message, ext == ".LMV")) return true;
+  if (Read_Lmv_Text(text, model, message, ext == ".LMV", file_name)) return true;
   if (message.find(file_name) == std::string::npos) message += " (" + file_name + ")";
   return false;
 }

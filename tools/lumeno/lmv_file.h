@@ -93,7 +93,8 @@ struct Lmv_Model {
   std::vector<Lmv_Mag_Atom> Mag_Atoms;
   // Lines whose values the file does not give, and what the reading took instead ("Line 3
   // (CELL 4.59 4.59 2.96 90 90), CELL: it ends before value 6: the cell 10 10 10 90 90 90
-  // is taken"), for the viewer to say.
+  // is taken"), and what it made of an operator text (a translation read as a 24th, an
+  // operator a list lacked), for the viewer to say; never written.
   std::vector<std::string> Notes;
 };
 
@@ -103,7 +104,8 @@ struct Lmv_Model {
 bool Read_Lmv_File(const std::string& file_name, Lmv_Model& model, std::string& message);
 // The text of a file; viewer_file: the viewer's own .lmv file, whose ATOM lines give x, y
 // and z alone.
-bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file = false);
+bool Read_Lmv_Text(const std::string& text, Lmv_Model& model, std::string& message, bool viewer_file = false,
+                   const std::string& file = "");
 
 // Writes model as a structure file that Read_Lmv_File reads back: label and symbol in
 // separate words, numbers too wide for their column widened rather than starred. The file

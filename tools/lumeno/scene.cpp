@@ -8,6 +8,7 @@
 
 #include "lib/cell/cell_types.h"
 #include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
@@ -208,7 +209,14 @@ bool Set_Scene_Space_Group(const std::string& symbol, const std::vector<std::str
   gemlat::Space_Group_Type g;
   gemlat::Symmetry_Error = false;
   if (!texts.empty()) {
-    gemlat::Set_SpaceGroup(" ", g, texts, static_cast<int>(texts.size()), fixed ? "FIX" : "GEN");
+    // [operator text: lumeno-genr lumeno-symm] (the texts of a file read, checked there)
+    std::vector<std::string> notes;
+    std::string why;
+    if (gemlat::Build_Operator_Group(texts, {}, "", fixed ? gemlat::Operator_List_Kind::Whole_List : gemlat::Operator_List_Kind::Generators,
+                                     true, g, notes, why) != gemlat::Operator_List_Verdict::Group) {
+      message = "The operators give no space group: " + why;
+      return false;
+    }
   } else {
     gemlat::Set_SpaceGroup(symbol, g);
   }
@@ -441,6 +449,7 @@ void Add_Mag_Atom(const Lmv_Mag_Atom& in) {
     std::size_t text;
   };
   std::vector<Orbit_Op> ops;
+  // [operator text: lumeno-magnetic] (the texts of a file read, checked there)
   for (std::size_t i = 0; i < m.Mag_Symm.size(); ++i) ops.push_back({gemlat::Read_Symop(m.Mag_Symm[i], false), i});
   if (m.Mag_Centric) {
     const std::size_t n0 = ops.size();

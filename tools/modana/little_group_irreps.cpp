@@ -643,6 +643,7 @@ void Get_SpaceGroup_Generators(int lun, std::string_view spg_text, int& n_sg,
       why = " => More than 8 generators in the list: " + std::string(text);
     } else {
       gemlat::Init_Space_Group(spg);
+      // [operator text: modana-gen] (read by the rule at the GEN line, or the tables' generators)
       gemlat::Set_SpaceGroup(spg_text, spg, pieces, static_cast<int>(pieces.size()), "GEN");
     }
   } else if (spg_symbol) {

@@ -9,6 +9,7 @@
 #include "lib/math/geometry_3d.h"
 #include "lib/symmetry/space_groups.h"
 #include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
@@ -123,13 +124,15 @@ void Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t& li, c
     a.Gk_Op_Name[i - 1] = "SYMM_K(  )";
     const std::string& opl = next();
     const std::string optext = opl.size() > 9 ? ftext::Adjustl(std::string_view(opl).substr(9)) : std::string();
-    gemlat::Symmetry_Error = false;
-    gemlat::Mat3i rot{};
-    Vec3f tr{};
     if (ftext::Trim(optext).empty()) Fatal_Stop(" => Error reading the operator line: " + ftext::Trimmed(opl));
-    gemlat::Read_Symop_Text(ftext::Trimmed(optext), 1, rot, &tr);
-    if (gemlat::Symmetry_Error || gemlat::Determinant3_I(rot) == 0)
-      Fatal_Stop(" => Error reading the operator line: " + ftext::Trimmed(opl));
+    // [operator text: modana-irreps]
+    gemlat::Sym_Oper_Type op;
+    std::vector<std::string> notes;
+    std::string why;
+    if (!gemlat::Read_Operator_Text(optext, a.Input_File, static_cast<int>(li) + 1, op, notes, why)) Fatal_Stop(" => " + why);
+    for (const std::string& n : notes) Both(" => " + n);
+    const gemlat::Mat3i rot = op.Rot;
+    const Vec3f tr = op.Tr;
     for (float x : tr)
       if (!std::isfinite(x) || std::fabs(x) > 10.0f)
         Fatal_Stop(" => The translation of the operator is out of range in: " + ftext::Trimmed(opl));
@@ -494,6 +497,25 @@ void Read_Modana_Input(const std::vector<std::string>& lines) {
       if (ftext::Len_Trim(g) > 120) Fatal_Stop(" => The list of generators has more than 120 characters");
       a.Generators_Text = ftext::Fixed(g, 120);
       L(" => List of space group generators: " + ftext::Trimmed(a.Generators_Text));
+      {
+        // [operator text: modana-gen]
+        std::vector<std::string> pieces;
+        for (std::size_t start = 0;;) {
+          const std::size_t semi = g.find(';', start);
+          const std::string piece = ftext::Trimmed_Both(g.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+          if (!piece.empty()) pieces.push_back(piece);
+          if (semi == std::string::npos) break;
+          start = semi + 1;
+        }
+        gemlat::Space_Group_Type probe;
+        std::vector<std::string> notes;
+        std::string why;
+        const std::vector<int> at(pieces.size(), static_cast<int>(li) + 1);
+        if (gemlat::Build_Operator_Group(pieces, at, a.Input_File, gemlat::Operator_List_Kind::Generators, false, probe, notes, why) !=
+            gemlat::Operator_List_Verdict::Group)
+          Fatal_Stop(" => " + why);
+        for (const std::string& n : notes) Both(" => " + n);
+      }
       a.Generators_Given = true;
     } else if (kw == "LITTLE_GROUP" || kw == "FULL_GROUP_IR" || kw == "EXTENDED_LITTLE_GROUP") {
       Read_Irreps_Block(lines, li, kw);

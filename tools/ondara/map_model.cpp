@@ -279,7 +279,8 @@ bool Write_Binary_Map(const std::string& path, std::string& message) {
   return true;
 }
 
-bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, std::string& message) {
+bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, std::string& message,
+                     std::vector<std::string>* notes) {
   Map_State& m = Map();
   gemlat::Reset_Structure_IO_Error();
   gemlat::Read_Structure_File(map_path, m.Map_Cell, m.Map_SpG, m.Map_Atoms, "gmx");
@@ -287,6 +288,7 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     message = gemlat::Structure_Read_Failure(map_path);
     return false;
   }
+  if (notes) *notes = gemlat::Structure_Read_Notes();
   // Streamed, for a map may hold millions of values: the structure reader has read its first
   // line and told a block of NULs that ends the file, which lies past the values read here.
   std::ifstream in(map_path, std::ios::binary);

@@ -54,7 +54,9 @@ void Build_Extended_Map();
 // The density at a fractional point, trilinear in Rho taken as periodic over the cell.
 float Interpolate_Rho(float u, float v, float w);
 // A GMX structure file with a GRID line and a DENSITY_MAP block into the binary map
-// bin_path (and the map state). False with the message.
-bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, std::string& message);
+// bin_path (and the map state). False with the message; notes receives what the structure
+// reader made of the file otherwise than it stands.
+bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, std::string& message,
+                     std::vector<std::string>* notes = nullptr);
 
 }  // namespace ondara

@@ -156,10 +156,12 @@ bool Open_Chosen_File(const std::string& chosen) {
     p.Bin_File = Stem(p.Map_File) + ".bin";
     if (kind == 3) {
       std::string message;
-      if (!Convert_Gmx_Map(p.Map_File, p.Bin_File, message)) {
+      std::vector<std::string> notes;
+      if (!Convert_Gmx_Map(p.Map_File, p.Bin_File, message, &notes)) {
         Error_Box(message);
         return false;
       }
+      for (const std::string& n : notes) kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, n, "Information");
     }
   }
   if (!Load_Map(p.Bin_File)) return false;

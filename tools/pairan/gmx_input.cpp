@@ -710,6 +710,7 @@ void Read_GMX_Input(std::string_view code, std::string_view mode, bool& ok) {
       ok = false;
       return;
     }
+    for (const std::string& n : gemlat::Structure_Read_Notes()) Both(" => " + n);
     if (Space_Groups[static_cast<std::size_t>(k)].Multiplicity <= 0 ||
         Cells[static_cast<std::size_t>(k)].Direct_Volume <= 0.0f) {
       ok = Refuse("Error: phase " + std::to_string(k + 1) +

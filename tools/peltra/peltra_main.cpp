@@ -7,6 +7,8 @@
 #include <span>
 
 #include "lib/cell/cell_conversions.h"
+#include "lib/io/cif_items.h"
+#include "lib/symmetry/lattice_centring.h"
 #include "lib/io/structure_files.h"
 #include "lib/io/structure_io.h"
 #include "lib/symmetry/group_identification.h"
@@ -114,6 +116,78 @@ void Set_Phase_Group(int phase, const gemlat::Space_Group_Type& spg) {
   ph.Space_Group_Symbol = Fit(symbol, 20);
 }
 
+// A cell its operators keep within the rounding of its values (gamma 90.01 for P 4) is
+// written as the Laue class of the operators holds it, each value changed said on the screen,
+// as the reader of the control file would make it fit.
+void Fit_Cell_To_Operators(int phase, const gemlat::Space_Group_Type& spg) {
+  rivano::Phase_Record& ph = rivano::Pcr_Model_State().Phases[static_cast<std::size_t>(phase - 1)];
+  int laue = gemlat::Get_Laue_Number(ftext::Trimmed(spg.Laue_Class));
+  if (laue == 15) laue = 13;
+  if (laue == 16) laue = 14;
+  if (laue < 1 || laue > 14) return;
+  ph.Laue = laue;
+  ph.Table_Setting = ftext::Trimmed(spg.Table_Setting);
+  ph.Space_Group = spg;
+  const std::array<float, 6> given = ph.Constrained_Cell[0];
+  rivano::Working_Cell().Cell = given;
+  if (!rivano::Apply_Laue_Cell_Constraints(phase, 1)) {
+    gemlat::FindFMT_Error_Code = 0;
+    gemlat::FindFMT_Messages.Count = 0;
+    return;
+  }
+  const std::array<float, 6>& held = rivano::Working_Cell().Cell;
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (fortio::Format("(F11.6)", held[k]) == fortio::Format("(F11.6)", given[k])) continue;
+    Screen(" => " + std::string(rivano::Cell_Value_Name(k)) + " of phase " + std::to_string(phase) + " is written " +
+           ftext::Trimmed_Both(fortio::Format("(F11.6)", held[k])) + " (the file gave " + rivano::Noted_Value(given[k]) +
+           "): the Laue class " + ftext::Trimmed(spg.Laue_Class) + " of its operators holds it " +
+           rivano::Cell_Value_Held_As(k, held));
+  }
+  ph.Constrained_Cell[0] = held;
+}
+
+// Where the operators a CIF lists are no group (one of them mistyped), the reader takes the
+// group they generate: the first product of two listed operators that the list lacks, as the
+// screen says it, with the count of that group; empty where the list is a group.
+std::string Listed_Operators_Not_A_Group(const std::vector<std::string>& lines, const std::string& name,
+                                         const gemlat::Space_Group_Type& spg) {
+  std::vector<std::string> texts(384, std::string(60, ' '));
+  int n = 0, first = 1;
+  // (The notes of the reading stand: reading the loop again clears them.)
+  const std::vector<std::string> notes = gemlat::Structure_IO_Notes;
+  gemlat::Read_Cif_Symm(lines, first, static_cast<int>(lines.size()), n, texts);
+  gemlat::Reset_Structure_IO_Error();
+  gemlat::Structure_IO_Notes = notes;
+  std::vector<gemlat::Sym_Oper_Type> ops;
+  // [operator text: cif] (the texts the structure reader read and checked)
+  for (int k = 0; k < std::clamp(n, 0, static_cast<int>(texts.size())); ++k)
+    ops.push_back(gemlat::Read_Symop(ftext::Trimmed(texts[static_cast<std::size_t>(k)]), false));
+  gemlat::Reset_Symmetry_Error();
+  const auto listed = [&](const gemlat::Sym_Oper_Type& c) {
+    for (const gemlat::Sym_Oper_Type& o : ops)
+      if (o.Rot == c.Rot && gemlat::Same_Translation_Modulo(o.Tr, c.Tr)) return true;
+    return false;
+  };
+  const auto text = [](const gemlat::Sym_Oper_Type& o) { return ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, o.Tr)); };
+  for (const gemlat::Sym_Oper_Type& a : ops)
+    for (const gemlat::Sym_Oper_Type& b : ops) {
+      gemlat::Sym_Oper_Type c;
+      for (std::size_t i = 0; i < 3; ++i) {
+        c.Tr[i] = a.Tr[i];
+        for (std::size_t j = 0; j < 3; ++j) {
+          c.Rot[i][j] = 0;
+          for (std::size_t k = 0; k < 3; ++k) c.Rot[i][j] += a.Rot[i][k] * b.Rot[k][j];
+          c.Tr[i] += static_cast<float>(a.Rot[i][j]) * b.Tr[j];
+        }
+      }
+      if (listed(c)) continue;
+      return "WARNING: the operators of " + name + " are no group: " + text(a) + " times " + text(b) + " gives " + text(c) +
+             ", which the file does not list (is an operator mistyped?); the phase is written in the group they generate, of " +
+             std::to_string(spg.Multiplicity) + " operators";
+    }
+  return std::string();
+}
+
 }  // namespace
 
 bool Read_Phase_Structure(int phase, const std::string& file, char mode, int first_atom,
@@ -143,11 +217,13 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
   gemlat::Space_Group_Type spg;
   gemlat::Atom_List_Type atoms;
   gemlat::Reset_Structure_IO_Error();
-  gemlat::Read_Structure_File(name, cell, spg, atoms, kind);
+  gemlat::File_Line_List_Type lines;
+  gemlat::Read_Structure_File(name, cell, spg, atoms, kind, std::nullopt, nullptr, &lines);
   if (gemlat::Structure_IO_Error) {
     message = Fit(gemlat::Structure_Read_Failure(name), 180);
     return false;
   }
+  for (const std::string& n : gemlat::Structure_Read_Notes()) Screen(" => " + n);
   if (spg.Multiplicity <= 0 || cell.Direct_Volume <= 0.0f) {
     message = "No cell or space group in " + name;
     return false;
@@ -184,6 +260,9 @@ bool Read_Phase_Structure(int phase, const std::string& file, char mode, int fir
     for (float v : ph.Constrained_Cell[0]) message += " " + ftext::Trimmed_Both(fortio::Format("(F10.4)", v));
     return false;
   }
+  Fit_Cell_To_Operators(phase, spg);
+  if (kind == "cif")
+    if (const std::string w = Listed_Operators_Not_A_Group(lines.Line, name, spg); !w.empty()) Screen(" => " + w);
   for (int i = 0; i < atoms.N_Atoms; ++i) {
     const gemlat::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
     const int g = first_atom + i;

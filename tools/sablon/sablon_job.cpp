@@ -155,6 +155,8 @@ int Read_Pattern_Input_File(std::string& message, std::vector<std::string>* note
     message = ftext::Trimmed_Both_Tabs_Cr(gemlat::Structure_IO_Message);
     return 1;
   }
+  if (notes)
+    for (const std::string& n : gemlat::Structure_Read_Notes()) notes->push_back(n);
   if (kind == "GMX") {
     Pattern_Conditions_Type& c = j.Cond;
     for (std::size_t at = 0; at < lines.Line.size(); ++at) {

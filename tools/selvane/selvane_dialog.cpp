@@ -77,6 +77,7 @@ void Browse() {
     gemlat::Atom_List_Type atoms;
     gemlat::Reset_Structure_IO_Error();
     gemlat::Read_Structure_File(g_set.hkl_file, cell, group, atoms, std::string_view("CIF"));
+    for (const std::string& n : gemlat::Structure_Read_Notes()) gemlat::Info_Message(n);
     if (cell.Lengths[0] > 0 && cell.Lengths[1] > 0 && cell.Lengths[2] > 0) {
       char c[96];
       std::snprintf(c, sizeof c, "%10.5f%10.5f%10.5f%10.4f%10.4f%10.4f", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],

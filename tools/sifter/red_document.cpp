@@ -240,7 +240,10 @@ std::string Merged_Red_Text(const std::string& file, const std::string& read, co
                                                  "NFRDL", "SCALE", "POWDE", "EPSIL", "KVEC ", "DOMAI", "TWIN "};
   static const std::vector<std::string> items = {"TWIN_nam", "TWIN_typ", "TWIN_trf", "TWIN_mat",
                                                  "TWIN_ubm", "TWIN_mac", "TWIN_spg", "TWIN_end"};
-  const std::vector<Unit> units = File_Units(ftext::Text_Lines(file));
+  // The file as its reader takes it: a block of NULs that ends it (a file not written whole)
+  // ends its text, and is not written back.
+  const std::size_t tail = ftext::Nul_Tail(file);
+  const std::vector<Unit> units = File_Units(ftext::Text_Lines(tail == std::string::npos ? file : file.substr(0, tail)));
   const Records read_r = Writer_Records(Writer_Units(read)), now_r = Writer_Records(Writer_Units(now));
   auto count = [&](const std::string& key) {
     return std::count_if(units.begin(), units.end(), [&](const Unit& u) { return u.key == key; });

@@ -82,8 +82,17 @@ bool Read_Input_File(const std::string& file, Input_Model& m, std::string& messa
   m.cell = cell;
   m.group = group;
   m.atoms = atoms;
+  // What the reader made of the file otherwise than it stands.
+  notes = gemlat::Structure_Read_Notes();
+  // The operators give the group when the file gives no symbol (a whole list the reader
+  // completed is named by the symbol of its group, which the file does not give).
   const std::string hm(ftext::Trim(group.HM_Symbol));
-  m.sym_operators = hm.empty() || hm.find("unknown") != std::string::npos || hm.find("Unknown") != std::string::npos;
+  bool symbol_line = false;
+  for (int i = 0; i < std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size())) && !symbol_line; ++i) {
+    const std::string up = ftext::Upper(Left(lines.Line[static_cast<std::size_t>(i)]));
+    symbol_line = up.rfind("SPGR", 0) == 0 || up.rfind("SPACEG", 0) == 0;
+  }
+  m.sym_operators = !symbol_line || hm.empty() || hm.find("unknown") != std::string::npos || hm.find("Unknown") != std::string::npos;
   m.num_atoms = atoms.N_Atoms;
   m.atom_lines.clear();
   m.bvpar_lines.clear();

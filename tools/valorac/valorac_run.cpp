@@ -171,6 +171,10 @@ void Valorac_Main(const std::vector<std::string>& args) {
     Scr(" => PROGRAM VALORAC finished in error!");
     Fatal(gemlat::Structure_Read_Failure(code + (gmx ? ".gmx" : ".cif")));
   }
+  // What the reader made of the file otherwise than it stands (a translation read as a 24th,
+  // an operator the list lacked): on the screen and in the listing.
+  const std::vector<std::string> read_notes = gemlat::Structure_IO_Notes;
+  for (const std::string& n : read_notes) Scr(n);
   // Every distance up to dmax is kept (and listed): their number grows with the atoms times
   // their density, which atoms far denser than a crystal (overlapping or repeated sites) make
   // grow with the square of the atoms. Such a structure is refused before any work or file,
@@ -246,6 +250,7 @@ void Valorac_Main(const std::vector<std::string>& args) {
       Lis("          " + ftext::Fixed(flines.Line[i], 256));
   }
   Lis(" ");
+  for (const std::string& n : read_notes) Lis(n);
   Lis("");
   gemlat::Write_Cell_Metrics(cell, Lst);
   gemlat::Write_SpaceGroup_Info(spg, Lst, true);

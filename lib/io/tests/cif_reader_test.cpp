@@ -634,15 +634,25 @@ TEST(CifReader, OperatorsOverASymbolThatDisagrees) {
   EXPECT_EQ(r.spg.SG_Number, 227);
   EXPECT_EQ(r.atoms.Atoms[0].Mult, 8);
 
-  // operators that make no group of their own give way to the symbol, with a note
-  r = Read(Lines(std::string("data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
-                             "_symmetry_space_group_name_H-M 'P -1'\n") +
-                 "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'x,y'\n\n" +
-                 "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"));
-  ASSERT_FALSE(Structure_IO_Error) << Msg();
-  EXPECT_EQ(r.spg.Multiplicity, 2);
-  ASSERT_EQ(Structure_IO_Notes.size(), 1u);
-  EXPECT_EQ(Structure_IO_Notes[0].substr(0, 50), " => The operators listed in the file do not make a");
+  // a damaged operator, or operators that make no group, are refused naming the line,
+  // whatever symbol the file gives besides (the symbol once took their place with a note)
+  const struct {
+    const char* ops;
+    const char* message;
+  } refused[] = {
+      {"'x,y,z'\n'x,y'\n", " => The operator 'x,y' of line 9 cannot be read: it holds 2 components, not 3"},
+      {"'x,y,z'\n'-y,x-y,z'\n'-y,x,z'\n",
+       " => The operators make no space group (Dimension of Table exceeded (II):    49)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.ops);
+    r = Read(Lines(std::string("data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                               "_symmetry_space_group_name_H-M 'P -1'\n") +
+                   "loop_\n_symmetry_equiv_pos_as_xyz\n" + c.ops + "\n" +
+                   "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n"));
+    EXPECT_TRUE(Structure_IO_Error);
+    EXPECT_EQ(Msg(), c.message);
+  }
 }
 
 }  // namespace

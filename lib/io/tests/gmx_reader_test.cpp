@@ -183,14 +183,17 @@ TEST(GmxReader, Failures) {
   // the last atom line failing: the atoms read stay, without completion
   EXPECT_EQ(atoms.N_Atoms, 1);
   EXPECT_EQ(atoms.Atoms[0].Mult, 0);
-  // a symbol or operators that give no group: refused, no atoms, the reason said
+  // a symbol or operators that give no group: refused, no atoms, the reason said (the line
+  // of a damaged operator named)
   for (const char* text : {"Cell 5 5 5 90 90 90\nSpgr Q 9 9\nAtom C1 C 0 0 0 1 1\n",
                            "Cell 5 5 5 90 90 90\nSymm x,y\nAtom C1 C 0 0 0 1 1\n"}) {
     SCOPED_TRACE(text);
     const auto l = Lines(text);
     Read_GMX_Structure(l, N(l), cell, spg, atoms);
     EXPECT_TRUE(Structure_IO_Error);
-    EXPECT_EQ(Msg().rfind(" Problems reading the Space Group symbol/number: ", 0), 0u) << Msg();
+    EXPECT_TRUE(Msg().rfind(" Problems reading the Space Group symbol/number: ", 0) == 0 ||
+                Msg() == " => The operator 'x,y' of line 2 cannot be read: it holds 2 components, not 3")
+        << Msg();
     EXPECT_EQ(atoms.N_Atoms, 0);
   }
   // a block of generators and no atom leaves the error clear

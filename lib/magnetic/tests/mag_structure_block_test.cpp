@@ -115,7 +115,8 @@ TEST(Mag_Structure_Block, Errors) {
       {File({"mag_structure", "matom Fe1 MFE3 0 0 0 0 1", "skp 13 1 1 0 0 0 0 0 0", "end_mag"}),
        " Error reading Fourier Coefficient #  1"},
       {File({"mag_structure", "spherical", "end_mag"}), " Cell argument is needed"},
-      {File({"mag_structure", "symm x,q,z", "end_mag"}), " Error reading symmetry: "},
+      {File({"mag_structure", "symm x,q,z", "end_mag"}),
+       " The operator 'x,q,z' of line 2 cannot be read: the character 'q' belongs to no operator"},
       {File({"mag_structure", long_line.c_str(), "end_mag"}),
        " Line 2 of the magnetic block holds text beyond column 132: kvect 0.5"},
   };

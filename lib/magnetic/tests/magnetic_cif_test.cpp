@@ -266,7 +266,10 @@ TEST(Magnetic_Cif, OperatorRulesAndErrors) {
        " Error reading the loop _atom_site_moment.label: its values are not a whole number of records of 4; the "
        "record of line 19 has 3"},
       {With_Ops({"loop_", "_atom_type_symbol", "_atom_type_x"}, {"1 x,y,z,+1"}), " Error reading the _atom_type_symbol in loop"},
-      {With_Ops({}, {"1 x,y,z,+1", "2 9x,y,z,+1"}), " Error reading the operator in line: 2 9x,y,z,+1"},
+      {With_Ops({}, {"1 x,y,z,+1", "2 9x,y,z,+1"}),
+       " The operator '9x,y,z' of line 6 of t cannot be read: its rotation is none of a space group"},
+      {With_Ops({}, {"1 x,y,z,+1", "2 x,y,z+2/1.000,+1"}),
+       " The operator 'x,y,z+2/1.000' of line 6 of t cannot be read: the fraction 2/1.000 holds a decimal point"},
   };
   for (const Case& c : cases) {
     Read_Magnetic_Cif_Lines(c.lines, "t", cell, g, atoms);

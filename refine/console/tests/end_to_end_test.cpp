@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -956,6 +957,56 @@ TEST_F(User_Runs, FailedRerunKeepsTheCompleteRun) {
   }
 }
 
+// The profile files kept of the last complete run stay its own: a complete run that writes
+// none leaves only the backup (the old CODE.prf stood beside the new listing as if this run
+// had written it), a CODE.prf that links to a file elsewhere keeps its old content in the
+// backup (the backup was a second name of the link, and the run wrote through it), and the
+// files of another control file of the folder (rutile_2.pcr, rutile_b.pcr) are left alone
+// (their backups went, or rutile_2.prf was taken for a pattern file of rutile).
+TEST_F(User_Runs, KeptProfileFilesStayTheLastCompleteRuns) {
+  for (const char* name : {"no profile file", "linked elsewhere", "another control file"}) {
+    SCOPED_TRACE(name);
+    const std::string c = name;
+    const fs::path d = Copy_Example("rutile", c == "no profile file" ? "none" : c == "linked elsewhere" ? "link" : "other");
+    std::map<std::string, std::string> others;
+    if (c == "another control file")
+      for (const char* f : {"rutile_2.pcr", "rutile_2.prf", "rutile_2.prf.bak", "rutile_b.pcr", "rutile_b.prf.bak"}) {
+        others[f] = std::string("the file ") + f + " of another control file\n";
+        Put(d / f, others[f]);
+      }
+    ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+    std::string prf = Slurp(d / "rutile.prf");
+    if (c == "no profile file") {
+      Edit(d / "rutile.pcr", "   0   0   1   0   1   0   0   0   0   1   0", "   0   0   1   0   1   0   0   0   0   0   0");
+    } else if (c == "linked elsewhere") {
+      fs::create_directories(d / "keep");
+      prf += "the first run\n";
+      Put(d / "keep" / "results.prf", prf);
+      fs::remove(d / "rutile.prf");
+      fs::create_symlink("keep/results.prf", d / "rutile.prf");
+    }
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      ASSERT_EQ(Run(d, {"rutile"}).status, 0);
+      if (c == "no profile file") {
+        EXPECT_FALSE(fs::exists(d / "rutile.prf"));
+        if (run == 1) {
+          EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+        }
+      } else if (c == "linked elsewhere") {
+        EXPECT_TRUE(fs::is_symlink(d / "rutile.prf"));
+        EXPECT_EQ(Slurp(d / "rutile.prf.bak"), prf);
+        EXPECT_NE(Slurp(d / "keep" / "results.prf"), prf);
+        prf = Slurp(d / "keep" / "results.prf");
+      } else {
+        EXPECT_FALSE(fs::equivalent(d / "rutile.prf", d / "rutile.prf.bak"));
+        for (const auto& [f, text] : others) EXPECT_EQ(Slurp(d / f), text) << f;
+        EXPECT_FALSE(fs::equivalent(d / "rutile_2.prf", d / "rutile_2.prf.bak"));
+      }
+    }
+  }
+}
+
 // The control file written back records the Bragg R-factor of the final reflection lists
 // (it was saved before they set it: always 0.00), the same value as the summary.
 TEST_F(User_Runs, SavedControlFileHasTheFinalBraggR) {
@@ -975,6 +1026,25 @@ TEST_F(User_Runs, SavedControlFileHasTheFinalBraggR) {
 
 // A read-only control file is the user's protection: the model goes to the .new file, the
 // run says so, and the control file stays as it was.
+// A control file that links to a file elsewhere: the run writes the refined model into the
+// file it names, and the link stays (the link was replaced by a plain file, and the file kept
+// elsewhere stayed as it was).
+TEST_F(User_Runs, LinkedControlFileIsWrittenWhereItLinks) {
+  const fs::path d = Copy_Example("rutile");
+  fs::create_directories(d / "store");
+  fs::rename(d / "rutile.pcr", d / "store" / "rutile.pcr");
+  fs::create_symlink("store/rutile.pcr", d / "rutile.pcr");
+  const std::string before = Slurp(d / "store" / "rutile.pcr");
+  const Child r = Run(d, {"rutile"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::is_symlink(d / "rutile.pcr"));
+  const std::string written = Slurp(d / "store" / "rutile.pcr");
+  EXPECT_TRUE(Has(written, "Current R_Bragg")) << written;
+  EXPECT_NE(written, before);
+  EXPECT_EQ(Run(d, {"rutile"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(d / "rutile.pcr"));
+}
+
 TEST_F(User_Runs, ReadOnlyControlFileIsKept) {
   const fs::path d = Copy_Example("rutile");
   const std::string before = Slurp(d / "rutile.pcr");
@@ -1221,6 +1291,35 @@ TEST_F(User_Runs, SecondRunOfACodeStops) {
 
 // Every value the program changes is named on the screen and in the listing with the value
 // used; a cycle count too wide for its field is no longer written as asterisks.
+// A value the run keeps is written again with the digits the file gave, where its field of
+// the writer shows fewer (Cthm 0.799812 was written 0.7998 in its F7.4, and the next run used
+// another value, with no closing line naming it); a value the run refines or computes keeps
+// its field's decimals, and the written file reads back to the same values again.
+TEST_F(User_Runs, KeptValuesKeepTheDigitsTheFileGave) {
+  const fs::path d = Copy_Example("rutile");
+  Edit(d / "rutile.pcr", " 1.540560 1.544390  0.50000   70.000 15.0000  0.7998",
+       " 1.5405601 1.544390  0.50000   70.000 15.0000  0.799812");
+  Edit(d / "rutile.pcr", "0.70000   0.12500", "0.70000   0.1234567");
+  Edit(d / "rutile.pcr", "  0.00000  0.00000  0.05000  0.01000", "  0.00000  0.00000  0.0512345  0.01000");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const Child r = Run(d, {"rutile"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string pcr = Slurp(d / "rutile.pcr");
+    EXPECT_TRUE(Has(Line_After(pcr, "! Lambda1"), " 1.5405601 1.544390  0.50000   70.000 15.0000 0.799812  0.0000")) << pcr;
+    EXPECT_TRUE(Has(Line_After(pcr, "!  Pref1"), "  0.00000  0.00000 0.0512345  0.01000")) << pcr;
+    // Ti: its refined Biso in the five decimals of its field, its occupancy as given.
+    std::istringstream ti(pcr.substr(pcr.find("\nTi ") + 1));
+    std::string label, type, x, y, z, biso, occ;
+    ti >> label >> type >> x >> y >> z >> biso >> occ;
+    EXPECT_EQ(occ, "0.1234567");
+    EXPECT_EQ(biso.size(), 7u) << biso;
+    EXPECT_NE(biso, "0.70000");
+    EXPECT_FALSE(Has(r.out, "Cthm")) << r.out;
+    EXPECT_FALSE(Has(r.out, "Occ")) << r.out;
+  }
+}
+
 TEST_F(User_Runs, ChangedValuesAreNamed) {
   struct Case {
     const char* name;

@@ -296,6 +296,29 @@ TEST_F(Magnetic_Example, EveryEndOfRunFileWrittenTheSameByTwoRuns) {
   EXPECT_EQ(sets, 4u);
 }
 
+// A second run of the example in the same folder: the anomalous-difference profile of the
+// first run stays as its backup (it was a second name of the file the second run wrote over),
+// and the Fourier-filtered background of pattern 4 goes on from the one the first run wrote,
+// magnetic_4.bac, which it writes again (it went to magnetic_4_out.bac, and every later run
+// started again from the first run's).
+TEST_F(Magnetic_Example, SecondRunKeepsTheFirstsFilesAndGoesOnFromItsBackground) {
+  std::string console;
+  const fs::path d = Run_Copy("twice", "magnetic", console);
+  ASSERT_FALSE(HasFailure());
+  const std::string anomalous = Slurp(d / "magnetic_42.prf") + "the first run\n";
+  std::ofstream(d / "magnetic_42.prf", std::ios::binary) << anomalous;
+  const std::string background = Slurp(d / "magnetic_4.bac");
+  ASSERT_FALSE(background.empty());
+  EXPECT_EQ(Wait(Start(d, {"magnetic"})), 0);
+  console = Slurp(d / "console.txt");
+  EXPECT_EQ(Slurp(d / "magnetic_42.prf.bak"), anomalous);
+  EXPECT_NE(Slurp(d / "magnetic_42.prf"), anomalous);
+  EXPECT_FALSE(fs::exists(d / "magnetic_4_out.bac"));
+  EXPECT_EQ(console.find("is a file this run read"), std::string::npos) << console;
+  EXPECT_NE(Slurp(d / "magnetic_4.bac"), background);
+  EXPECT_EQ(Slurp(d / "magnetic_180.bac"), Slurp(Example() / "magnetic_180.bac"));
+}
+
 // The refined control file keeps the undistorted positions of the phase described by
 // symmetry modes beside its amplitudes (it once kept the displaced ones, which the next run
 // displaced again): a second run from it gives the same final structure.

@@ -935,7 +935,8 @@ TEST_F(Operator_Phase, DecimalTranslationsAreReadAs24ths) {
     ASSERT_NE(minus_y, decimals.end());
     const std::string typed = minus_y->substr(1, minus_y->size() - 2);
     char line[120];
-    std::snprintf(line, sizeof line, " -> The operator of line%6d (%s) ", line_of(text, "SYMM " + typed), typed.c_str());
+    std::snprintf(line, sizeof line, " -> The operator of line %d of %s.pcr (%s) ", line_of(text, "SYMM " + typed), code.c_str(),
+                  typed.c_str());
     EXPECT_NE(out.find(line + std::string(c.said) + "\n"), std::string::npos) << typed << "\n" << out.substr(0, 5000);
     EXPECT_EQ(Rows(Slurp(dir_ / (code + ".hkl"))), Rows(Slurp(dir_ / (fractions + ".hkl"))));
     std::string symm, symm_fractions;

@@ -92,11 +92,41 @@ TEST_F(Dimension_File, ValuesAndWarningsByLine) {
     EXPECT_EQ(got.reflx, c.expected.reflx);
     EXPECT_EQ(got.param, c.expected.param);
     EXPECT_EQ(got.overl, c.expected.overl);
-    EXPECT_EQ(Lines(), c.lines);
+    // The line of the file and why stand between a warning and its standard value (below).
+    std::vector<std::string> said;
+    for (const std::string& l : Lines())
+      if (l.find("   (line ") == std::string::npos) said.push_back(l);
+    EXPECT_EQ(said, c.lines);
     EXPECT_EQ(rivano::Dims().Dimension_Limits.Num_Patterns, 1);
   }
   int unit = 0;
   EXPECT_FALSE(units::Inquire_Name("rivano.dim", unit));
+}
+
+// A limit that does not read names its line and why: a null, a slash, no value, a word.
+TEST_F(Dimension_File, AWarningNamesTheLineAndWhy) {
+  const std::string r = "MaxREFLX  = 20000     ! reflections\n";
+  const std::string rest = "MaxPARAM  =   300     ! parameters\nMaxOVERL  =  2000     ! overlap\n";
+  const struct {
+    const char* first;
+    const char* why;
+  } cases[] = {
+      {"MaxPOINT = , ! points\n", "(line 1 of rivano.dim: value 1 is a null)"},
+      {"MaxPOINT = / ! points\n", "(line 1 of rivano.dim: a slash ends the values before value 1)"},
+      {"MaxPOINT =   ! points\n", "(line 1 of rivano.dim: it ends before value 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Put_File("rivano.dim", c.first + r + rest);
+    Clear_Lines();
+    rivano::Read_Dimension_File();
+    EXPECT_EQ(Current().point, 70000);
+    const std::vector<std::string> said = Lines();
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0], kWarnPoint[0]);
+    EXPECT_NE(said[1].find(c.why), std::string::npos) << said[1];
+    EXPECT_EQ(said[2], kWarnPoint[1]);
+  }
 }
 
 // The atom limit comes from a fifth line named NATS, read as the four limits are; files of
@@ -238,7 +268,11 @@ TEST_F(Dimension_File, MutatedFilesNeverCrash) {
     std::filesystem::remove("rivano.dim");
     Put_File("rivano.dim", text);
     rivano::Read_Dimension_File();
-    EXPECT_EQ(Lines().size() % 2, 0u);
+    // Each warning with its standard value (a line of the file and why may stand between).
+    std::size_t said = 0;
+    for (const std::string& l : Lines())
+      if (l.find("   (line ") == std::string::npos) ++said;
+    EXPECT_EQ(said % 2, 0u);
     Clear_Lines();
   }
   units::Unit_Info info = units::Inquire_Unit(99);

@@ -107,6 +107,13 @@ TEST_F(ControlFileErrors, TheFaultyLineStopsTheReadingWithItsNumber) {
       {"multi_tof_ed_cw.pcr", 5, " 17 0 0 0 0 0 0", 100, {}, true},
       {"rigid_tls_monte_carlo.pcr", 14, " 1 0 0 0.25 0.25 0.25 30 0 1 7", 100,
        {" Kind of internal coordinates (KIND) of atom O1"}, true},
+      // A limit of the mode amplitudes below 0 would hold them within +0.5..-0.5.
+      {"modes.pcr", 25, "Max_Amplitude -0.5", 100,
+       {" The Max_Amplitude -0.5 of the amplitudes of phase 1 is negative: the amplitudes are held within"
+        " -Max_Amplitude..+Max_Amplitude"},
+       true},
+      {"modes.pcr", 54, "Max_Amplitude -3.0", 100, {" The Max_Amplitude -3.0 of the magnetic amplitudes of phase 2 is negative"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture + " line " + std::to_string(c.line));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "lib/symmetry/standard_rotations.h"
@@ -114,8 +116,55 @@ TEST_F(PhaseSymmetry, MxFormAndTextBlocks) {
   EXPECT_EQ(P().Symmetry_Source, 2);
   // Generators.
   Round_Trip(kHead + Phase("Gen", 0, 0, 0, "P 1", "", 3) + "   2   1   2   0\nGEN  x,y,z\nGEN  -x,y+1/2,-z\n");
-  EXPECT_FALSE(S().Operators_Complete);
   EXPECT_EQ(P().Space_Group.Multiplicity, 2);
+}
+
+// Generators give the phase the group they generate, as the whole list of its operators does:
+// the sums over the kept operators take every one (GEN -x,-y,z kept -x,-y,z alone, without the
+// identity, and the intensities were a quarter of those of the list), and the list is held to
+// the rules of a list given whole (R -3 c on rhombohedral axes under 'R -3 c'). The block is
+// written back as read.
+TEST_F(PhaseSymmetry, GeneratorsGiveTheGroupTheyGenerate) {
+  const struct {
+    const char* symbol;
+    const char* generators;
+    const char* list;
+  } cases[] = {
+      {"P 1", "   1   1   2   0\nGEN  -x,-y,z\n", "   2   1   2   0\nSYMM x,y,z\nSYMM -x,-y,z\n"},
+      {"P 1", "   2   2   4   0\nGEN  -y,x,z\nGEN  x+1/2,y+1/2,z+1/2\n",
+       "   8   2   4   0\nSYMM x,y,z\nSYMM -y,x,z\nSYMM -x,-y,z\nSYMM y,-x,z\nSYMM x+1/2,y+1/2,z+1/2\n"
+       "SYMM -y+1/2,x+1/2,z+1/2\nSYMM -x+1/2,-y+1/2,z+1/2\nSYMM y+1/2,-x+1/2,z+1/2\n"},
+      {"R -3 c", "   2   2   7   0\nGEN  z,x,y\nGEN  -y+1/2,-x+1/2,-z+1/2\n",
+       "   6   2   7   0\nSYMM x,y,z\nSYMM z,x,y\nSYMM y,z,x\nSYMM -y+1/2,-x+1/2,-z+1/2\nSYMM -x+1/2,-z+1/2,-y+1/2\n"
+       "SYMM -z+1/2,-y+1/2,-x+1/2\n"},
+  };
+  const auto kept = [&] {
+    std::set<std::string> t;
+    for (const Phase_Operator& o : S().Ops) t.insert(ftext::Trimmed(gemlat::Get_Symop_Text(o.Rot, {o.Tr[0], o.Tr[1], o.Tr[2]})));
+    return t;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generators);
+    const std::string first = Round_Trip(kHead + Phase("Gen", 0, 0, 0, c.symbol, "", 3) + c.generators);
+    EXPECT_NE(first.find(std::string(c.generators).substr(std::string(c.generators).find("GEN"))), std::string::npos) << first;
+    const std::set<std::string> from_generators = kept();
+    const int multiplicity = P().Space_Group.Multiplicity;
+    const float factor = S().Centring_Factor;
+    ASSERT_EQ(Read_Text(kHead + Phase("List", 0, 0, 0, c.symbol, "", 3) + c.list + kPatternBlock), 0) << Msg(1) << Msg(2);
+    EXPECT_EQ(from_generators, kept());
+    EXPECT_EQ(S().Ops.front().Rot, (gemlat::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+    EXPECT_EQ(multiplicity, P().Space_Group.Multiplicity);
+    EXPECT_EQ(factor, S().Centring_Factor);
+  }
+  // Generators of more operators than a group holds: the builder's words whole (they were cut
+  // at the width of a screen line).
+  EXPECT_EQ(Read_Text(kHead + Phase("Gen", 0, 0, 0, "P 1", "", 3) +
+                      "   6   1   1   0\nGEN  z,x,y\nGEN  y,x,z\nGEN  -x,-y,-z\nGEN  x+1/3,y,z\nGEN  x,y+1/3,z\n"
+                      "GEN  x,y,z+1/3\n" + kPatternBlock),
+            100);
+  EXPECT_NE((Msg(1) + Msg(2)).find("The operators generate more than 192 operators (8 rotations, 27 lattice points)"),
+            std::string::npos)
+      << Msg(1) << Msg(2);
 }
 
 // A phase given by its operators: the group of the phase (for the site multiplicities and
@@ -187,15 +236,20 @@ TEST_F(PhaseSymmetry, DecimalTwelfthsAreReadAsTwelfths) {
   EXPECT_EQ(P().Space_Group.Multiplicity, 3);
   EXPECT_EQ(S().Ops.size(), 3u);
   EXPECT_TRUE(S().Operators_Added.empty());
-  ASSERT_EQ(S().Translations_Rounded.size(), 2u);
-  EXPECT_EQ(S().Translations_Rounded[0].second, "-y,x-y,z+0.33");
-  EXPECT_EQ(S().Translations_Rounded[1].first, S().Translations_Rounded[0].first + 1);
+  ASSERT_EQ(S().Operator_Notes.size(), 2u);
+  const std::regex rounded("The operator of line ([0-9]+) of .*\\.pcr \\((.*)\\) has a translation within 0.005 of a 24th: it is read as (.*)");
+  std::smatch m0, m1;
+  ASSERT_TRUE(std::regex_match(S().Operator_Notes[0], m0, rounded)) << S().Operator_Notes[0];
+  ASSERT_TRUE(std::regex_match(S().Operator_Notes[1], m1, rounded)) << S().Operator_Notes[1];
+  EXPECT_EQ(m0[2].str(), "-y,x-y,z+0.33");
+  EXPECT_EQ(m0[3].str(), "-y,x-y,z+1/3");
+  EXPECT_EQ(std::stoi(m1[1].str()), std::stoi(m0[1].str()) + 1);
   EXPECT_FLOAT_EQ(S().Ops[1].Tr[2], 1.0f / 3);
-  EXPECT_TRUE(S().Translations_Kept.empty());
   Round_Trip(kHead + Phase("Ops", 0, 0, 0, "P 2", "", 3) + "   2   1   2   0\nSYMM x,y,z\nSYMM -x+0.0625,-y,z\n");
-  EXPECT_TRUE(S().Translations_Rounded.empty());
-  ASSERT_EQ(S().Translations_Kept.size(), 1u);
-  EXPECT_EQ(S().Translations_Kept[0].second, "-x+0.0625,-y,z");
+  ASSERT_EQ(S().Operator_Notes.size(), 1u);
+  EXPECT_NE(S().Operator_Notes[0].find("(-x+0.0625,-y,z) has a decimal translation that no 24th is within 0.005 of: it is read as typed"),
+            std::string::npos)
+      << S().Operator_Notes[0];
 }
 
 TEST_F(PhaseSymmetry, RepeatedOperatorsAreKeptOnce) {
@@ -375,6 +429,7 @@ TEST_F(PhaseSymmetry, OperatorsOffTheTabulatedAxesOrNoIsometryOfTheCellAreRefuse
       {"the same, the centre at the origin", "P 4/m", "   4   2   4   0\nSYMM x,y,z\nSYMM x,-y,-z\nSYMM x,z,-y\nSYMM x,-z,y\n",
        "4- x,0,0 (x,z,-y)", "4/m", 17},
       {"a 2-fold along [110]", "P 1 2 1", "   2   1   2   0\nSYMM x,y,z\nSYMM y,x,-z\n", "2 x,x,0 (y,x,-z)", "2/m", 16},
+      {"the same as a generator", "P 1", "   1   1   2   0\nGEN  y,x,-z\n", "2 x,x,0 (y,x,-z)", "2/m", 15},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.what);
@@ -467,6 +522,22 @@ TEST_F(PhaseSymmetry, CellsTheOperatorsDoNotKeepAreRefused) {
       {"R 3:R", " 5.5 5.5 5.5 60.0 60.004 59.998", {5.5f, 5.5f, 5.5f, 60.0f, 60.0f, 60.0f},
        " => beta of phase 1 is written 60.000000 (the file gave 60.004000): the Laue class -3 R of the phase holds it equal to "
        "alpha"},
+      // Values written to two decimals, one unit of the last off (they were refused from 0.006
+      // degree and 1e-4 of a length on).
+      {"P 42/m n m", " 4.5955 4.5955 2.96 90 90 89.99", {4.5955f, 4.5955f, 2.96f, 90.0f, 90.0f, 90.0f},
+       " => gamma of phase 1 is written 90.000000 (the file gave 89.990000): the Laue class 4/mmm of the phase holds it at 90 "
+       "degrees"},
+      {"P n m a", " 8.48 5.4 6.96 90.01 90 90", {8.48f, 5.4f, 6.96f, 90.0f, 90.0f, 90.0f},
+       " => alpha of phase 1 is written 90.000000 (the file gave 90.010000): the Laue class mmm of the phase holds it at 90 "
+       "degrees"},
+      {"P 63/m m c", " 3.2 3.2 5.2 90 90 119.99", {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f},
+       " => gamma of phase 1 is written 120.000000 (the file gave 119.990000): the Laue class 6/mmm of the phase holds it at "
+       "120 degrees"},
+      {"P -3 m 1", " 3.2 3.2 5.2 90 90 120.01", {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f},
+       " => gamma of phase 1 is written 120.000000 (the file gave 120.010000): the Laue class -3m1 of the phase holds it at "
+       "120 degrees"},
+      {"P 4", " 4.5937 4.5941 2.96 90 90 90", {4.5937f, 4.5937f, 2.96f, 90.0f, 90.0f, 90.0f},
+       " => b of phase 1 is written 4.593700 (the file gave 4.594100): the Laue class 4/m of the phase holds it equal to a"},
   };
   for (const auto& c : rounded) {
     SCOPED_TRACE(c.symbol);
@@ -478,6 +549,13 @@ TEST_F(PhaseSymmetry, CellsTheOperatorsDoNotKeepAreRefused) {
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes[0], c.note);
     EXPECT_EQ(notes.size(), c.symbol == std::string("R 3:R") ? 2u : 1u);
+  }
+  // Two units of the second decimal of an angle off are refused, and lengths 2 parts in 10^3
+  // apart.
+  for (const char* cell : {" 4.5955 4.5955 2.96 90 90 89.98", " 4.59 4.60 2.96 90 90 90"}) {
+    SCOPED_TRACE(cell);
+    EXPECT_EQ(Read_Text(kHead + Phase("Sym", 0, 0, 0, "P 42/m n m") + testing::Pattern_Block(cell)), 100);
+    EXPECT_NE(Msg(1).find(" is no isometry of its cell in pattern  1"), std::string::npos) << Msg(1);
   }
   // A magnetic phase keeps its operators as given (its reflections are those of its symbol):
   // y,x,-z in a cell of unequal a and b is refused, though the Laue class changes nothing.
@@ -573,6 +651,31 @@ TEST_F(PhaseSymmetry, TimeReversedCentreNegatesTheTranslations) {
     }
   }
   EXPECT_TRUE(quarter);
+}
+
+// A phase given by its Shubnikov group (Isy 2) has the cell its operators' Laue class holds, as
+// a group by its symbol: b of MnF2 typed 4.8773 for a 4.877 is run and written 4.877 and
+// named (a and b were refined apart, and the report named no class); 4.9 is refused with the
+// values the line gives and those the class holds.
+TEST_F(PhaseSymmetry, AShubnikovGroupHoldsTheCellOfItsLaueClass) {
+  const std::string group = kHead + Phase("MnF2", 0, 10, 0, "P4_2'/mnm'  number: 136.499  <--Magnetic Space Group", "", 2) +
+                            "Parent Space Group: P 42/m n m  IT_number:  136\nTransform from Parent: a,b,c;0,0,0\n"
+                            "N_Clat\n8 2 0 0\nOP1  x,y,z,+1\nOP2  -x,-y,z,+1\nOP3  -y+1/2,x+1/2,z+1/2,-1\n"
+                            "OP4  y+1/2,-x+1/2,z+1/2,-1\nOP5  -x+1/2,y+1/2,-z+1/2,+1\nOP6  x+1/2,-y+1/2,-z+1/2,+1\n"
+                            "OP7  y,x,-z,-1\nOP8  -y,-x,-z,-1\n!Atom Typ\n";
+  ASSERT_EQ(Read_Text(group + testing::Pattern_Block(" 4.877 4.8773 3.312 90 90 90")), 0) << Msg(1) << Msg(3);
+  EXPECT_EQ(P().Laue, 5);
+  EXPECT_EQ(ftext::Trimmed(P().Space_Group.Laue_Class), "4/mmm");
+  EXPECT_FLOAT_EQ(P().Constrained_Cell[0][1], 4.877f);
+  std::vector<std::string> notes;
+  for (const std::string& n : Written_Notes(group + testing::Pattern_Block(" 4.877 4.8773 3.312 90 90 90")))
+    if (n.find("of the phase holds it") != std::string::npos) notes.push_back(n);
+  EXPECT_EQ(notes, std::vector<std::string>{" => b of phase 1 is written 4.877000 (the file gave 4.877300): the Laue class "
+                                            "4/mmm of the phase holds it equal to a"});
+  EXPECT_EQ(Read_Text(group + testing::Pattern_Block(" 4.877 4.9 3.312 90 90 90")), 100);
+  EXPECT_EQ(Msg(1), " The operator -y+1/2,x+1/2,z+1/2 of phase  1 is no isometry of its cell in pattern  1");
+  EXPECT_EQ(Msg(3), " => The cell line (line    31) gives b 4.9000");
+  EXPECT_EQ(Msg(4), " => The Laue class 4/mmm of the operators holds b 4.8770");
 }
 
 // A Shubnikov group given as text, up to the atom heading; the space group is its parent.

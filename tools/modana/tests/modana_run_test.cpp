@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Case{"lg_dim", Input("SPGR P 1\nLITTLE_GROUP 1 1 49\n"), " => The dimension of an irrep must be from 1 to 48"},
         Bad_Case{"lg_value", Input("SPGR P 1\nLITTLE_GROUP 1 1 2\nS(1):    x,y,z\nIR1: 1 0 0\n"), " => Error reading IR1: 1 0 0"},
         Bad_Case{"lg_operator", Input("SPGR P 1\nLITTLE_GROUP 1 1 1\nS(1):    x,q,z\nIR1: 1\n"),
-                 " => Error reading the operator line"},
+                 " => The operator 'x,q,z' of line 4 of x.smb cannot be read: the character 'q' belongs to no operator"},
         Bad_Case{"lg_short", Input("SPGR P 1\nLITTLE_GROUP 2 1 1\nS(1):    x,y,z\nIR1: 1\n"),
                  " => The input ends inside the block of irreps"},
         Bad_Case{"long_line", Input(std::string(2531, 'x') + "\n"), "has more than 2530 characters"},

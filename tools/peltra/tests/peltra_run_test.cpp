@@ -380,6 +380,8 @@ TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
        "axis: give the operators and the cell in the axes of one"},
       {"tetragonal", "5 5.3 7 90 90 90", p4,
        "The operator -y,x,z of phase 1 is no isometry of its cell 5.0000 5.3000 7.0000 90.0000 90.0000 90.0000"},
+      {"gamma_off", "5 5 7 90 90 90.02", p4,
+       "The operator -y,x,z of phase 1 is no isometry of its cell 5.0000 5.0000 7.0000 90.0000 90.0000 90.0200"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.code);
@@ -391,6 +393,28 @@ TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
   EXPECT_NE(Slurp(dir_ / "kept.pcr").find("P 4                      <--Space group symbol"), std::string::npos);
   fs::copy_file(dir_ / "rutile.dat", dir_ / "kept.dat");
   EXPECT_EQ(Run(RIVANOC_PATH, {"kept"}), 0) << screen_;
+  // A cell kept to the rounding of its values (gamma 90.01) is written as the Laue class of the
+  // operators holds it, and said so.
+  ASSERT_EQ(Run(PELTRA_PATH, {cif("rounded", "5 5 7 90 90 90.01", p4)}), 0) << screen_;
+  EXPECT_NE(screen_.find(" => gamma of phase 1 is written 90.000000 (the file gave 90.01): the Laue class 4/m of its "
+                         "operators holds it at 90 degrees"),
+            std::string::npos)
+      << screen_;
+  EXPECT_NE(Slurp(dir_ / "rounded.pcr").find("   5.000000   5.000000   7.000000  90.000000  90.000000  90.000000"),
+            std::string::npos);
+  fs::copy_file(dir_ / "rutile.dat", dir_ / "rounded.dat");
+  EXPECT_EQ(Run(RIVANOC_PATH, {"rounded"}), 0) << screen_;
+  // A list that is no group (-y,z,-x typed y,-z,-x) is said to be so, naming the product it
+  // lacks, where the group of order 12 it generates was written without a word.
+  ASSERT_EQ(Run(PELTRA_PATH, {cif("notgroup", "5 5 5 90 90 90", "x,y,z\n-z,-x,y\ny,-z,-x\n")}), 0) << screen_;
+  EXPECT_NE(screen_.find(" => WARNING: the operators of notgroup.cif are no group: -z,-x,y times -z,-x,y gives -y,z,-x, "
+                         "which the file does not list (is an operator mistyped?); the phase is written in the group they "
+                         "generate, of 12 operators\n"),
+            std::string::npos)
+      << screen_;
+  // A whole list says nothing.
+  ASSERT_EQ(Run(PELTRA_PATH, {cif("group", "5 6 7 90 90 90", "x,y,z\n-x,-y,z\n-x,y,-z\nx,-y,-z\n")}), 0) << screen_;
+  EXPECT_EQ(screen_.find("are no group"), std::string::npos) << screen_;
 }
 
 TEST_F(Peltra_Run, BadCommandLines) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "lib/sfac/single_reflection.h"
+#include "lib/symmetry/group_relations.h"
 #include "lib/symmetry/space_groups.h"
 #include "platform/text/fixed_text.h"
 #include "tools/sablon/powder_pattern.h"
@@ -524,4 +525,75 @@ TEST_F(Sablon_Files, RhombohedralGroupsGivenByTheirOperatorsCalculateThePatternO
   EXPECT_EQ(Calculate_Powder_Pattern(m), 1);
   EXPECT_NE(m.find("No reflection is generated up to sin(theta)/lambda"), std::string::npos) << m;
   EXPECT_FALSE(fs::exists("sym_sablon.dat"));
+}
+
+namespace {
+
+std::string Monoclinic_Job(const std::string& group_lines) {
+  return "Title  a monoclinic oxide of our own\nCell     5.1000    6.2000    7.3000     90.00    101.50     90.00\n" + group_lines +
+         "Jobtype   X-rays\nLambda      1.54056\nPattern         5.00 0.0200       60.00\n"
+         "Atom   Fe1  Fe   0.1200  0.2100  0.3300  0.5000   1.000\n";
+}
+
+}  // namespace
+
+// A damaged operator of a job file is refused naming its file and its line (z+2/ 1.000 was
+// taken as z+0.002 without a word, saved as z+0.0020 and read back as z: another group), and
+// so is a translation that is no fraction of the cell of a space group (1/25, read as typed,
+// was saved as 0.0400 and read back as 1/24); a job saved reopens to the same group.
+TEST_F(Sablon_Files, DamagedOperatorsAreRefusedAndSavedGroupsReopen) {
+  const struct {
+    const char* symm;
+    const char* message;
+  } damaged[] = {
+      {"Symm x,y,z\nSymm -x,-y,z+2/ 1.000\n",
+       "The operator '-x,-y,z+2/ 1.000' of line 4 of bad.gmx cannot be read: the fraction 2/1.000 holds a decimal point"},
+      {"Symm x,y,z\nSymm -y+1/31/3,x,z\n", "The operator '-y+1/31/3,x,z' of line 4 of bad.gmx cannot be read: the number 1/31/3 holds two slashes"},
+      {"Symm x,y,z\nSymm -x+1/25,-y,-z\n",
+       "The operator '-x+1/25,-y,-z' of line 4 of bad.gmx has the translation 0.04, no fraction of the cell with a denominator up to 24"},
+      {"Symm x,y,z\nSymm -x,y+0.3,-z+1/2\nSymm -x,-y,-z\nSymm x,-y+1/2,z+1/2\n",
+       "The operators of bad.gmx hold the centring translation (0,0.2,0): no lattice letter gives it; the operator "
+       "-x,y+0.3,-z+1/2 (line 4) shows it"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.symm);
+    std::ofstream("bad.gmx") << Monoclinic_Job(c.symm);
+    Job().File_Name = "bad.gmx";
+    std::string m;
+    EXPECT_EQ(Read_Pattern_Input_File(m), 1);
+    EXPECT_NE(m.find(c.message), std::string::npos) << m;
+  }
+  // P -1 with its centre at (1/10, 0, 0), P 1 21/c 1 with one operator lacking (completed and
+  // said), P 31 by decimals (read as thirds and said).
+  const struct {
+    const char* symm;
+    int multiplicity;
+    const char* note;
+  } groups[] = {
+      {"Symm x,y,z\nSymm -x+1/5,-y,-z\n", 2, ""},
+      {"Symm x,y,z\nSymm -x,-y,-z\nSymm -x,y+1/2,-z+1/2\n", 4, "The operators of job.gmx are no group without x,-y+1/2,z+1/2: it is added"},
+      {"Symm x,y,z\nSymm -y,x-y,z+0.33\nSymm -x+y,-x,z+0.67\n", 3,
+       "The operator of line 4 of job.gmx (-y,x-y,z+0.33) has a translation within 0.005 of a 24th: it is read as -y,x-y,z+1/3"},
+  };
+  for (const auto& c : groups) {
+    SCOPED_TRACE(c.symm);
+    std::ofstream("job.gmx") << Monoclinic_Job(c.symm);
+    Job() = Sablon_Job{};
+    Set_Default_Conditions();
+    Job().File_Name = "job.gmx";
+    std::string m;
+    std::vector<std::string> notes;
+    ASSERT_EQ(Read_Pattern_Input_File(m, &notes), 0) << m;
+    EXPECT_EQ(Job().Spg.Multiplicity, c.multiplicity);
+    if (*c.note) EXPECT_NE(std::find(notes.begin(), notes.end(), c.note), notes.end()) << (notes.empty() ? "" : notes[0]);
+    const gemlat::Space_Group_Type read = Job().Spg;
+    ASSERT_EQ(Write_Pattern_Input_File("again.gmx", m), 0) << m;
+    for (int round = 0; round < 2; ++round) {
+      Job().File_Name = "again.gmx";
+      ASSERT_EQ(Read_Pattern_Input_File(m, &notes), 0) << m;
+      EXPECT_TRUE(gemlat::Same_Operator_Set(Job().Spg, read)) << Slurp("again.gmx");
+      EXPECT_TRUE(notes.empty()) << notes[0];
+      ASSERT_EQ(Write_Pattern_Input_File("again.gmx", m), 0) << m;
+    }
+  }
 }

@@ -569,3 +569,33 @@ TEST_F(Sifter_Window, WideValuesReadBack) {
 }
 
 }  // namespace
+
+// A .red that ends in a block of NULs (a file not written whole) is read to the NULs, and
+// what Save writes of it reads back as the form saved: the NULs are not written again, nor
+// are they when the merge is given the file's bytes themselves (the merged title line held
+// them, and the file saved stopped the reading).
+TEST_F(Sifter_Window, AFileEndingInNulsIsSavedWithoutThem) {
+  const std::string bytes[] = {std::string("TITLETW0N_ty \0\0\r", 16), std::string("TITLE t\nHKL_T 1\n\0\0\0\0\0\0", 22),
+                               std::string("TITLE t\nCELL 4 4 4 90 90 90\0\0\0\n", 31)};
+  for (const std::string& b : bytes) {
+    SCOPED_TRACE(b);
+    std::ofstream(dir_ / "job.red", std::ios::binary) << b;
+    sifter::Clear_Red_Document();
+    sifter::State() = sifter::Program_State{};
+    sifter::State().file_name = (dir_ / "job.red").string();
+    sifter::Load_Red_Document();
+    ASSERT_EQ(sifter::State().end_request, 0) << kit::headless::Transcript();
+    const std::string read = sifter::Red_Document_Text(sifter::Document());
+    sifter::Document().title = "a title typed";
+    const std::string merged = sifter::Merged_Red_Text(b, read, sifter::Red_Document_Text(sifter::Document()));
+    EXPECT_EQ(merged.find('\0'), std::string::npos) << merged;
+    sifter::Save_Red_Document();
+    const std::string saved = Slurp(dir_ / "job.red");
+    EXPECT_EQ(saved.find('\0'), std::string::npos);
+    const std::string form = sifter::Red_Document_Text(sifter::Document());
+    sifter::Clear_Red_Document();
+    sifter::Load_Red_Document();
+    ASSERT_EQ(sifter::State().end_request, 0) << saved << kit::headless::Transcript();
+    EXPECT_EQ(sifter::Red_Document_Text(sifter::Document()), form);
+  }
+}

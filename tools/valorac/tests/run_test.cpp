@@ -354,7 +354,7 @@ TEST(Valorac_Run, Cif_Operators_Of_No_Lattice_Letter_Are_Refused) {
     std::ofstream(d / "bad.cif") << cif(t);
     const Result r = Run_In(d, {"bad"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.screen.find("=> The operators hold the centring translation (0,0.2,0): no lattice letter gives it; the "
+    EXPECT_NE(r.screen.find("=> The operators of bad.cif hold the centring translation (0,0.2,0): no lattice letter gives it; the "
                             "operator -x,y+" + std::string(t) + ",-z+1/2 (line 9) shows it"),
               std::string::npos)
         << r.screen;
