@@ -156,6 +156,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     Cycle_Of_Pass() = cycle;
     if (m.Cry == 0) Write_Screen_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
     out.Clamped_Widths = 0;
+    out.Widthless = 0;
     for (Cycle_Pattern& p : *m.Patterns) {
       if (!p.Refined) continue;
       part_begin(p);
@@ -181,6 +182,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         return false;
       }
       out.Clamped_Widths += p.Clamped_Widths;
+      out.Widthless += p.Widthless;
       const bool g = p.Width_Flags.hg_flag != 0, l = p.Width_Flags.hl_flag != 0;
       if (g) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p.Number));
       if (l) Write_Screen_Line(fortio::Format("(A,I3)", " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p.Number));

@@ -1104,6 +1104,15 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar, &m.Width_Memory);
   };
   m.Note_Widths = [&run, &m](float step) { Note_Width_Squares(run.Patterns, m.Width_Memory, step); };
+  m.Raise_Widths = [&run, &m, npar](int cycle, const Normal_Equations& last) {
+    std::vector<float> lift = Widthless_Lift(run.Patterns, Pcr_Model_State().Head.R_pr, npar);
+    if (lift.empty() || last.npar != npar) return std::vector<float>{};
+    Normal_Equations step = last;
+    step.VX = lift;
+    m.Apply_Shifts(cycle, step);
+    Refresh_Cycle_Run(run);
+    return lift;
+  };
   if (!calculation)
     m.Build_Again = [&run, npar](int cycle) { return Generate_Lists_Again(run, npar, cycle, false, true); };
   m.Free_Intensities_Changed = [&cv, &formed] { return cv.Free_Intensities_Changed + formed.Changed; };
@@ -1251,6 +1260,11 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   if (!s.Unsettled.empty() && s.Final_Profile && npar > 0 && End_Stands_At_Minimum(out, run.Patterns, m.Chi2_Tolerance))
     s.Unsettled.clear();
   if (!out.Not_A_Minimum.empty() && !out.Converged) s.Unsettled = out.Not_A_Minimum;
+  // The last cycle met the test on what its claim then built anew (a reflection list that
+  // changed, widths raised), and the run ends with nothing else to say: no cycle was left to go
+  // on from it.
+  if (Abnormal_End == 0 && npar > 0 && !out.Converged && out.Cycles_Run > 0 && s.Unsettled.empty())
+    s.Unsettled = End_Before_A_Cycle_On_What_Was_Built(out);
   s.Back_To_Best = out.Back_To_Best;
   s.Held = out.Held;
   Note_Held_At_Bounds(s, out, m.NAMPAR);

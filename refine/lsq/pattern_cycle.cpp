@@ -388,14 +388,19 @@ void Calc_Pattern_Cycle(Cycle_Pattern& p, int npar, bool order, bool derivatives
       };
   }
   p.Clamped_Widths = 0;
+  p.Widthless = 0;
+  auto clamped = [&p](bool computed, bool clamp, float whole) {
+    p.Clamped_Widths += computed && clamp;
+    p.Widthless += computed && clamp && !(whole > No_Width);
+  };
   if (p.Uni == 1) {
-    for (const Tof_Peak& pk : p.Tof_Peaks) p.Clamped_Widths += pk.Computed && pk.Sigma2_Clamped;
+    for (const Tof_Peak& pk : p.Tof_Peaks) clamped(pk.Computed, pk.Sigma2_Clamped, pk.H);
   } else if (p.Uni == 2) {
-    for (const Energy_Peak& pk : p.Energy_Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Clamped;
+    for (const Energy_Peak& pk : p.Energy_Peaks) clamped(pk.Computed, pk.HG_Clamped, pk.H);
   } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
-    for (const Peak_Output& pk : p.Mode.Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Negative;
+    for (const Peak_Output& pk : p.Mode.Peaks) clamped(pk.Computed, pk.HG_Negative, pk.Fwhm);
   } else if (p.Uni == 0) {
-    for (const Cw_Peak& pk : p.Peaks) p.Clamped_Widths += pk.Computed && pk.HG_Clamped;
+    for (const Cw_Peak& pk : p.Peaks) clamped(pk.Computed, pk.HG_Clamped, pk.H);
   }
   if (p.Other_Shape > 0 || p.No_Structure_Factor > 0) {
     const std::string line = fortio::Format(

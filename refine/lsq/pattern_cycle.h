@@ -93,6 +93,9 @@ struct Cycle_Pattern {
   int Other_Shape = 0;             // reflections of a shape not for this kind of pattern
   int No_Structure_Factor = 0;     // reflections of a job code with no structure factor here
   int Clamped_Widths = 0;          // reflections whose HG^2 < 0 fixed HG at 1.0e-10 in the pass
+  // Of those, the reflections left with no width at all (the clamped Gaussian was the whole of
+  // it): their peaks are missing from the profile, and no derivative brings them back.
+  int Widthless = 0;
   // The rows of the normal equations by point, kept by a pass when Keep_Rows (free
   // intensities): npar derivatives per point (a pass with derivatives), the weight with the
   // pattern's weight factor (0: a point without reflections or left out) and the residual.
@@ -110,6 +113,9 @@ struct Cycle_Pattern {
 
 // The relative rounding of a calculated count in single precision (a few units of the last
 // place of float), of which S_Rounding2 is formed.
+// A whole width at or below this (in the units of the pattern's axis) is that of a clamped
+// Gaussian alone (HG fixed at 1.0e-10): the reflection has no width.
+inline constexpr float No_Width = 1.0e-6f;
 inline constexpr double S_Count_Rounding = 4.0 * 5.96e-8;
 
 // One profile pass of a pattern: peak data, contributing reflections (when `order`), the

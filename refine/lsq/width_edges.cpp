@@ -34,10 +34,14 @@ float Held_Margin(float whole) { return Held_Depth * (Minor_Gaussian * whole) * 
 
 long Key_Of(int pattern, std::size_t reflection) { return static_cast<long>(pattern) * 10000000L + static_cast<long>(reflection); }
 
-// Calls f(key, phase, square, whole, terms) for every computed reflection of the powder pattern
-// p: its square before the step (below 0: clamped), its whole width (FWHM, in the units of the
-// square's root), and terms(add), which calls add(term, d(square)/d(term value)) for each term
-// of the square.
+// The number and multiplier of a refined term.
+std::pair<int, float> Number_Of(const Refined_Term& t) { return {t.number, t.mult}; }
+std::pair<int, float> Number_Of(const Refined_Value& v) { return {v.Number, v.Multiplier}; }
+
+// Calls f(key, phase, square, whole, terms, constant) for every computed reflection of the
+// powder pattern p: its square before the step (below 0: clamped), its whole width (FWHM, in the
+// units of the square's root), terms(add), which calls add(term, d(square)/d(term value)) for
+// each term of the square, and the number and multiplier of its constant term (W, Sig-0).
 template <class F>
 void Visit_Squares(const Cycle_Pattern& p, F&& f) {
   if (p.Uni == 1) {
@@ -54,7 +58,7 @@ void Visit_Squares(const Cycle_Pattern& p, F&& f) {
         add(ph[Tof_Slot::Sig1], d2);
         add(ph[Tof_Slot::Sig2], d2 * d2);
         add(ph[Tof_Slot::Z1], d2 * d2);
-      });
+      }, Number_Of(ph[Tof_Slot::Sig0]));
     }
   } else if (p.Uni == 2) {
     // HG^2 = ... + W + GauSiz + V E1 + U E1^2.
@@ -68,7 +72,7 @@ void Visit_Squares(const Cycle_Pattern& p, F&& f) {
         add(ph[Energy_Slot::GauSiz], 1.0f);
         add(ph[Energy_Slot::V], pk.E1);
         add(ph[Energy_Slot::U], pk.E1 * pk.E1);
-      });
+      }, Number_Of(ph[Energy_Slot::W]));
     }
   } else if (p.Uni == 0 && p.Mode.Road != Cw_Mode_Road::General) {
     // HG^2 = W + ... + GauSiz / cos^2 + (V + U tan) tan, with the second wavelength's own
@@ -85,7 +89,7 @@ void Visit_Squares(const Cycle_Pattern& p, F&& f) {
         add(second ? ph.V2 : ph.V, t);
         add(second ? ph.W2 : ph.W, 1.0f);
         add(ph.GauSiz, 1.0f + t * t);
-      });
+      }, Number_Of(second ? ph.W2 : ph.W));
     }
   } else if (p.Uni == 0) {
     for (std::size_t i = 0; i < p.Peaks.size() && i < p.Refl.size(); ++i) {
@@ -100,7 +104,7 @@ void Visit_Squares(const Cycle_Pattern& p, F&& f) {
         add(ph[second ? Cw_Slot::V2 : Cw_Slot::V], t);
         add(ph[second ? Cw_Slot::W2 : Cw_Slot::W], 1.0f);
         add(ph[Cw_Slot::GauSiz], 1.0f / (pk.Cos_Th * pk.Cos_Th));
-      });
+      }, Number_Of(ph[second ? Cw_Slot::W2 : Cw_Slot::W]));
     }
   }
 }
@@ -169,7 +173,7 @@ void Note_Width_Squares(const std::vector<Cycle_Pattern>& patterns, Width_Edge_M
   for (const Cycle_Pattern& p : patterns) {
     if (!Powder(p)) continue;
     std::size_t n = 0;
-    Visit_Squares(p, [&](long key, int, float square, float whole, auto&&) {
+    Visit_Squares(p, [&](long key, int, float square, float whole, auto&&, auto&&) {
       now[key] = square;
       margin[key] = Held_Margin(whole);
       ++n;
@@ -218,13 +222,47 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
   for (const Cycle_Pattern& p : patterns) {
     if (!Powder(p)) continue;
     b.widest = 0.0f;
-    Visit_Squares(p, [&b](long, int, float square, float, auto&&) { b.widest = std::max(b.widest, square); });
-    Visit_Squares(p, [&b](long key, int, float square, float whole, auto&& terms) {
+    Visit_Squares(p, [&b](long, int, float square, float, auto&&, auto&&) { b.widest = std::max(b.widest, square); });
+    Visit_Squares(p, [&b](long key, int, float square, float whole, auto&& terms, auto&&) {
       terms([&b](const auto& term, float d_square) { b.Term(term, d_square); });
       b.Keep(square, key, whole);
     });
   }
   return out;
+}
+
+std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar) {
+  if (npar < 1 || !(R_pr > 0.0f)) return {};
+  std::vector<float> vx(static_cast<std::size_t>(npar), 0.0f);
+  bool any = false;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!Powder(p)) continue;
+    float widest = 0.0f;
+    Visit_Squares(p, [&widest](long, int, float square, float, auto&&, auto&&) { widest = std::max(widest, square); });
+    if (!(widest > 0.0f)) continue;
+    const float floor = (1.0f - Free_Square_Fall) * widest;
+    // The rise each constant term needs (by its number, with its multiplier): the deepest of its
+    // reflections brought to the floor.
+    std::map<int, std::pair<float, float>> rise;
+    Visit_Squares(p, [&](long, int, float square, float whole, auto&&, std::pair<int, float> constant) {
+      const auto [number, mult] = constant;
+      if (!(square < 0.0f) || whole > No_Width || number < 1 || number > npar || mult == 0.0f) return;
+      auto& r = rise[number];
+      r.first = mult;
+      r.second = std::max(r.second, floor - square);
+    });
+    for (const auto& [number, r] : rise) {
+      // A rise beyond the widest square would widen every peak of the pattern past the widths it
+      // has (a term held below 0 that the minimum keeps clamping): no lift.
+      if (r.second > widest) return {};
+      float& v = vx[static_cast<std::size_t>(number - 1)];
+      const float need = r.second / (R_pr * r.first);
+      if (std::abs(need) > std::abs(v)) v = need;
+      any = true;
+    }
+  }
+  if (!any) return {};
+  return vx;
 }
 
 std::vector<Widths_At_Edge> Widths_Held_At_Edges(const std::vector<Cycle_Pattern>& patterns, const std::vector<Width_Edge>& bound) {
@@ -234,7 +272,7 @@ std::vector<Widths_At_Edge> Widths_Held_At_Edges(const std::vector<Cycle_Pattern
   std::vector<Widths_At_Edge> out;
   for (const Cycle_Pattern& p : patterns) {
     if (!Powder(p)) continue;
-    Visit_Squares(p, [&](long key, int phase, float, float, auto&&) {
+    Visit_Squares(p, [&](long key, int phase, float, float, auto&&, auto&&) {
       if (keys.count(key) == 0) return;
       auto at = std::find_if(out.begin(), out.end(),
                              [&](const Widths_At_Edge& w) { return w.Pattern == p.Number && w.Phase == phase; });

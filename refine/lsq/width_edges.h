@@ -98,6 +98,16 @@ void Note_Width_Squares(const std::vector<Cycle_Pattern>& patterns, Width_Edge_M
 std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& patterns, const Normal_Equations& ne, float R_pr,
                                             int npar, const Width_Edge_Memory* memory = nullptr);
 
+// The corrections (npar of them, in the units of the solution's VX) that lift every reflection of
+// the refined powder patterns left with no width at all (its square clamped, nothing else
+// widening it: its peak is missing from the profile, and no derivative brings it back) out of
+// its clamp: the constant term of each square (W, Sig-0) raised so that the lowest such square
+// comes out at a quarter of the widest square of its pattern, all the others rising by as
+// much. Only refined terms move; empty when no reflection has lost its width, none of their
+// constant terms is refined, or a rise would exceed the widest square of its pattern (the peaks
+// would all widen beyond the widths the pattern has).
+std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar);
+
 // The reflections whose square the last solution held at its edge (the bounds it stopped at,
 // `bound`, of squares held there), by pattern and phase.
 struct Widths_At_Edge {

@@ -109,6 +109,34 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   const Cycle_Objective own = Patterns_Objective(*m.Patterns);
   // The lists were built anew since the solution of this cycle: no claim is made of it.
   if (out.Lists_Built_Anew) return false;
+  // Reflections with no width at all have their peaks missing from the profile, and their widths'
+  // terms get no derivative from them: the values settled so stand where no step can bring
+  // those peaks back. Once in a run the constant terms of their squares are raised, where a
+  // moderate rise gives each a width again (Widthless_Lift), and the cycles go on from there,
+  // with every peak in the fit; a claim at values where that cannot be done, or after it was,
+  // stands as the cycles found it.
+  if (out.Widthless > 0 && out.Widths_Raised_At == 0 && m.Raise_Widths) {
+    const std::vector<float> lift = m.Raise_Widths(c, out.Last);
+    if (!lift.empty()) {
+      out.Widths_Raised_At = c;
+      std::string raised;
+      for (std::size_t k = 0; k < lift.size(); ++k)
+        if (lift[k] != 0.0f) raised += (raised.empty() ? "" : ", ") + Parameter_Name(m, static_cast<int>(k) + 1);
+      Say(m, fortio::Format("(A,I4,A,A,A,I6,A,A,A)", " => Cycle", c, ": ", claim, ", but", out.Widthless,
+                            " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else widening"
+                            " them), their peaks missing from the fit: ",
+                            raised, " raised until every reflection has a width, and the cycles go on"));
+      // A new start: the next cycle is judged against the sum at the raised widths, and the
+      // steps before them were those of another problem.
+      out.Reorder = true;
+      out.Lists_Built_Anew = true;
+      out.Built_Anew = pass(*m.Patterns) ? Patterns_Objective(*m.Patterns) : own;
+      out.Step_History.clear();
+      out.Objective_History.clear();
+      out.Has_Best = false;
+      return false;
+    }
+  }
   const bool lists = m.Build_Again && m.Build_Again(c);
   // A list that changed changes the problem: the minimum of the new one is another, whatever the
   // sum at these values. The cycles go on, on the records built anew, and a claim is made only
@@ -154,6 +182,13 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   out.Reorder = true;
   out.Has_Best = false;
   return false;
+}
+
+std::string End_Before_A_Cycle_On_What_Was_Built(const Cycle_Outcome& out) {
+  if (!out.Lists_Built_Anew) return {};
+  if (out.Widths_Raised_At > 0 && out.Widths_Raised_At == out.Cycles_Run)
+    return "the widths were raised at the last cycle for reflections that had none, and no cycle was left to refine from them";
+  return "the reflection list generated again at the values of the last cycle is another, and no cycle was left to test them on it";
 }
 
 float Tail_Of_The_Shifts(const Cycle_Outcome& out, int k, float& rho) {

@@ -50,6 +50,11 @@ bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, c
 // given up, and the cycles go on.
 bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim);
 
+// Why a run whose last claim did not stand (out.Lists_Built_Anew: its list generated again was
+// another, or its widths were raised at that cycle) ends without one: no cycle was left to go on
+// from what Claim_Stands built anew. Empty where the last cycle built nothing anew.
+std::string End_Before_A_Cycle_On_What_Was_Built(const Cycle_Outcome& out);
+
 // What the next two cycles would move parameter k by, in its deviations, as far as the steps of
 // the last two solutions (Step_History) tell: where this step follows a larger one of the same
 // sign, the shifts fall by rho (their ratio) a cycle, as where the free intensities formed before

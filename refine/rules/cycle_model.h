@@ -148,6 +148,12 @@ struct Cycle_Model {
   // (Note_Width_Squares), into Width_Memory, which the hook Width_Edges reads; the cycle driver
   // sets its reach.
   std::function<void(float step)> Note_Widths;
+  // Gives every reflection left with no width a width again: applies the corrections of
+  // Widthless_Lift (width_edges.h) at cycle `cycle` with the deviations of `last`, the solution
+  // of the cycle, and builds the records of the patterns at the values they give. Returns the
+  // corrections, empty when there were none to make. Without the hook a claim at such values is
+  // only denied.
+  std::function<std::vector<float>(int cycle, const Normal_Equations& last)> Raise_Widths;
   Width_Edge_Memory Width_Memory;
   // What the run built once from the values it started with, built again from the current
   // values before a claim of convergence or of a best state (Claim_Stands of claims.h): the
@@ -183,6 +189,8 @@ struct Cycle_Outcome {
   // The weighted sum of squares of the last cycle's pass (Patterns_Objective) and its rounding.
   double Objective = 0.0, Objective_Rounding = 0.0;
   int Clamped_Widths = 0;          // reflections with a fixed (clamped) HG in the last cycle
+  int Widthless = 0;               // of those, the reflections with no width at all
+  int Widths_Raised_At = 0;        // the cycle at which the run raised the widths of those (once a run)
   // The cycles ended (last cycle, finish request) after a report that moved the values by
   // shifts whose Chi2 no cycle computed; false on convergence.
   bool Shifts_Applied = false;

@@ -408,6 +408,13 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                                          " Chi2 over all points is", All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT),
                                          ", not", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), "");
     }
+    // The last cycle's claim found the reflection list changed (or raised the widths): no cycle
+    // has sought the minimum of what it built anew, and none is claimed.
+    if (still && out.Lists_Built_Anew) {
+      still = false;
+      out.Back_To_Best = false;
+      out.Not_A_Minimum = End_Before_A_Cycle_On_What_Was_Built(out);
+    }
     if (still) {
       say(fortio::Format("(A,I4,A,F5.2,A)", " => The values of cycle", cycle,
                          " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than", out.Best_Step,

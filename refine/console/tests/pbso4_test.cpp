@@ -19,7 +19,13 @@
 //   second at Rwp 13.1 (Chi2 7.05) after 80; 79d0687b ended both at their best state (cycles
 //   10 and 73). They must converge, no worse than the code of commit 8eb62970 ended on the
 //   same files (the R-factors not corrected for background, as the run gives them): the X-ray
-//   refinement at Rwp 10.4 (Chi2 4.41), the usual start at Rwp 12.2 (Chi2 6.10).
+//   refinement at Rwp 10.4 (Chi2 4.41), the usual start at Rwp 12.2 (Chi2 6.10);
+// - the neutron pattern from U V W 0.15, -0.60, 0.30, a pseudo-Voigt whose width is all
+//   Gaussian: 161 of its 199 reflections start with no width at all, their peaks missing from
+//   the profile. The code of commit 926056f8 kept its steps within the widths' bounds until 56
+//   were left so, the B of every atom doubled to stand for the missing peaks, and claimed
+//   convergence there (Chi2 78.9, with 100 cycles) or stopped at cycle 30; 79d0687b converged at
+//   cycle 21 at Chi2 4.89 (global 4.9991). It must reach that minimum within 25 cycles.
 //
 // The ordinary refinements of the data, from the structure of the literature and U V W of a
 // typical instrument, end as they did (the code of d057f6f6 ends them the same, so they hold no
@@ -147,6 +153,7 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_joint", {xray, neutrons}, {{10.9, 4.91}, {4.48, 5.29}}, 15, 5.2685},
       {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, 15},
       {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 25},
+      {"pbso4_widths_neutron", {{"PBSO4.CWN", "pbso4_widths_neutron.dat"}}, {{4.30, 4.90}}, 25, 4.9991},
   });
 }
 

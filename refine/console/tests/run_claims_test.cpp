@@ -484,6 +484,14 @@ std::vector<Claims_Case> Cases() {
        {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges},
       {"grunerite from a cell 0.3 % long, 23 codes", perturbed, "grunerite_xray_sim", perturbed, "grunerite_xray",
        {pcr, rpa}, {}, 0, {"Convergence reached"}, {"=> WARNING: no convergence:"}, Rerun::Converges},
+      // The same corundum with its cycles ending at the one whose test finds the list changed:
+      // the run stops there and says so (before, the final pass went back to the values of that
+      // cycle and claimed convergence on the new list, which no cycle had run on; the rerun moved
+      // Bck_13 by a third of its deviation), as a joint PbSO4 run did at its 25th cycle.
+      {"corundum to 140 degrees from 0.6 %, the cycles ending where the list changed", perturbed, "corundum_wide_sim",
+       perturbed, "corundum_wide", {pcr, rpa, {kNcy, 0, "13"}}, {}, 0,
+       {"without reaching a minimum: the reflection list generated again at the values of the last cycle is another"},
+       {"Convergence reached"}, Rerun::Any, 0, {1.006, 2.0, 3.0}},
       // A time-of-flight profile matching with its exponentials refined, from a cell 0.4 % long
       // and widths x 8: steps take the profile to where it overflows (its own sum 1e66, the sum on
       // the windows of the step's base 0). They are retried shorter and undone, as in a

@@ -4,10 +4,13 @@
 // reach times as far where the cycles found the limits stopping steps that held; no clamped
 // square may come out above four times the largest free square of its pattern; and a square
 // that a short step carried back into its clamp soon after it came out is held at its edge.
+// Reflections left with no width at all are lifted out of their clamp by the constant term of
+// their squares.
 #include "refine/lsq/width_edges.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -217,6 +220,54 @@ TEST(Width_Edges, AHeldSquareRisesToItsEdgeAndNoFurther) {
   const std::vector<Width_Edge> free_edges = Width_Edges_Crossed(patterns, Step_Of_W(0.001f), 1.0f, 3, nullptr);
   EXPECT_TRUE(free_edges.empty());
   EXPECT_TRUE(Widths_Held_At_Edges(patterns, free_edges).empty());
+}
+
+// A reflection whose clamped Gaussian was all of its width has no peak: the lift raises W (its
+// constant term) until the deepest such square comes out at a quarter of the widest square of
+// the pattern, in the units of the solution (W moves by R_pr times its multiplier times it). A
+// clamped square that a Lorentzian still widens is no reason to lift; nor is there a lift without
+// a refined W, or where it would raise the squares by more than the widest of them.
+TEST(Width_Edges, ReflectionsWithNoWidthAreLiftedByTheConstantTerm) {
+  const float r_pr = 0.5f;
+  const std::vector<Peak_Case> free_ones = {{0.01f, 0.1f, 0.9f}, {0.004f, 0.063f, 0.4f}};
+  struct Row {
+    const char* name;
+    std::vector<Peak_Case> clamped;
+    int w_number;
+    float w_mult;
+    float lift;   // the correction of W, 0 for no lift
+  };
+  const std::vector<Row> rows = {
+      {"two reflections with no width: the deeper one sets the lift",
+       {{-0.003f, 1.0e-10f, 1.2f}, {-0.001f, 1.0e-10f, 1.0f}}, 3, 1.0f, (0.25f * 0.01f + 0.003f) / r_pr},
+      {"W with the multiplier 2", {{-0.003f, 1.0e-10f, 1.2f}}, 3, 2.0f, (0.25f * 0.01f + 0.003f) / (2.0f * r_pr)},
+      {"a clamped Gaussian under a Lorentzian width", {{-0.02f, 0.1f, 1.2f}}, 3, 1.0f, 0.0f},
+      {"a rise beyond the widest square (a term held below 0 clamps it)", {{-0.003f, 1.0e-10f, 1.2f}, {-0.009f, 1.0e-10f, 2.0f}},
+       3, 1.0f, 0.0f},
+      {"no width, but W is not refined", {{-0.003f, 1.0e-10f, 1.2f}}, 0, 1.0f, 0.0f},
+      {"every square free", {}, 3, 1.0f, 0.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<Peak_Case> peaks = free_ones;
+    peaks.insert(peaks.end(), row.clamped.begin(), row.clamped.end());
+    Cycle_Pattern p = Pattern(peaks);
+    p.Phases[0][Cw_Slot::W] = {0.0f, row.w_number, row.w_mult};
+    const std::vector<float> vx = Widthless_Lift({p}, r_pr, 3);
+    if (row.lift == 0.0f) {
+      EXPECT_TRUE(vx.empty());
+      continue;
+    }
+    ASSERT_EQ(vx.size(), 3u);
+    EXPECT_EQ(vx[0], 0.0f);
+    EXPECT_EQ(vx[1], 0.0f);
+    EXPECT_NEAR(vx[2], row.lift, 1.0e-6f);
+    // Every square of the pattern after the lift: the deepest at the floor, none below it.
+    float lowest = 1.0e30f;
+    for (const Peak_Case& c : peaks) lowest = std::min(lowest, c.square + r_pr * row.w_mult * vx[2]);
+    EXPECT_NEAR(lowest, 0.25f * 0.01f, 1.0e-6f);
+  }
+  EXPECT_TRUE(Widthless_Lift({Pattern({{0.01f, 0.1f, 0.9f}, {-0.003f, 1.0e-10f, 1.2f}})}, 0.0f, 3).empty());
 }
 
 }  // namespace
