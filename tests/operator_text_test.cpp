@@ -10,7 +10,8 @@
 // - a damaged text (1/31/3), a list whose group holds translations no lattice letter gives
 //   (-x,y+0.3,-z+1/2) and a translation that is no fraction of the cell of a space group (1/25)
 //   are refused, naming the operator, the file and its line;
-// - a whole list that lacks an operator of its group is completed, saying which.
+// - a whole list that lacks an operator of its group is completed, saying which;
+// - an operator that does not keep the cell of the file is refused, naming it and its line.
 // The group is P 1 21/c 1: -x,y+1/2,-z+1/2 is the operator each form changes.
 //
 // A second test scans the sources: every place that reads operators as text (the library's
@@ -62,6 +63,7 @@ struct Form {
   std::string words;         // what the reader must say (Said, Completed) or name (Refused)
   bool group = false;        // a form of lists only
   bool whole = false;        // a form of whole lists only
+  bool cell = false;         // a form of readers that give the group a cell
 };
 
 const std::vector<Form>& Forms() {
@@ -73,6 +75,9 @@ const std::vector<Form>& Forms() {
       {"no lattice letter", "-x,y+0.3,-z+1/2", Expect::Refused, "no lattice letter gives it", true},
       {"no fraction of the cell", "-x,y+1/25,-z+1/2", Expect::Refused, "no fraction of the cell", true},
       {"one lacking", "", Expect::Completed, "no group without", true, true},
+      // A mirror normal to c does not keep a monoclinic cell of beta 101.5: the distances
+      // through it would not be those of the structure.
+      {"no isometry of the cell", "x,y+1/2,-z+1/2", Expect::Refused, "no isometry of", true, false, true},
   };
   return f;
 }
@@ -92,6 +97,7 @@ struct Row {
   bool names_line = true;           // and of lines (a dialog's grid has none)
   bool says_words = true;           // it says what it made of a decimal or a list it completed
   std::string single;               // List::Single: the operator the forms change in the file
+  bool cell = false;                // it gives the group the cell of its file, which the operators must keep
 };
 
 std::vector<std::string> Lines_Of(const std::string& text) { return Split_Lines(text); }
@@ -166,22 +172,22 @@ const std::vector<Row>& Rows() {
     std::vector<Row> rows;
     rows.push_back({.name = "control-symm", .list = List::Whole, .file = "ops.pcr",
                     .text = [](const auto& ops) { return Control_File(ops, "SYMM "); }, .command = {"rivanoc", "ops"},
-                    .listing = {"ops.out"}});
+                    .listing = {"ops.out"}, .cell = true});
     rows.push_back({.name = "control-gen", .list = List::Generators, .file = "ops.pcr",
                     .text = [](const auto& ops) { return Control_File(ops, "GEN  "); }, .command = {"rivanoc", "ops"},
-                    .listing = {"ops.out"}});
+                    .listing = {"ops.out"}, .cell = true});
     rows.push_back({.name = "cif", .list = List::Generators, .file = "m.cif", .text = Cif_File, .command = {"valorac", "m"},
-                    .listing = {"m.bvs"}});
+                    .listing = {"m.bvs"}, .cell = true});
     rows.push_back({.name = "shelx", .list = List::Generators, .file = "salt.ins", .text = Shelx_File,
-                    .folders = {"tests/data/number_rule/shelx"}, .command = {"Peltra", "salt.buf"}});
+                    .folders = {"tests/data/number_rule/shelx"}, .command = {"Peltra", "salt.buf"}, .cell = true});
     rows.push_back({.name = "gmx-symm", .list = List::Whole, .file = "m.gmx",
                     .text = [](const auto& ops) { return Gmx_File(ops, "Symm "); }, .command = {"valorac", "m"},
-                    .listing = {"m.bvs"}});
+                    .listing = {"m.bvs"}, .cell = true});
     rows.push_back({.name = "gmx-gen", .list = List::Generators, .file = "m.gmx",
                     .text = [](const auto& ops) { return Gmx_File(ops, "GEN "); }, .command = {"valorac", "m"},
-                    .listing = {"m.bvs"}});
+                    .listing = {"m.bvs"}, .cell = true});
     rows.push_back({.name = "sablon", .list = List::Whole, .file = "job.gmx", .text = Sablon_File,
-                    .call = reader_calls::Sablon_Job_Reader("job.gmx")});
+                    .call = reader_calls::Sablon_Job_Reader("job.gmx"), .cell = true});
     rows.push_back({.name = "lumeno-symm", .list = List::Whole, .file = "m.lmv",
                     .text = [](const auto& ops) { return Lmv_File(ops, "SYMM "); }, .call = operator_calls::Lumeno_File("m.lmv")});
     rows.push_back({.name = "lumeno-genr", .list = List::Generators, .file = "m.lmv",
@@ -307,7 +313,7 @@ TEST_P(Operator_Text, EveryFormReadByTheRule) {
   int k = 0;
   for (const Form& f : Forms()) {
     ++k;
-    if ((f.group && row.list == List::Single) || (f.whole && row.list != List::Whole)) continue;
+    if ((f.group && row.list == List::Single) || (f.whole && row.list != List::Whole) || (f.cell && !row.cell)) continue;
     SCOPED_TRACE(row.name + ", " + f.name);
     std::string file_text;
     const std::vector<std::string> ops = Operators(row, f);

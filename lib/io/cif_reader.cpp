@@ -568,12 +568,17 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
     Space_Group_Type from_ops;
     std::vector<std::string> notes;
     std::string error;
+    const std::vector<int> op_lines = Operator_Text_Lines(listed, lines, n_ini);
     const Operator_List_Verdict verdict =
-        Build_Operator_Group(listed, Operator_Text_Lines(listed, lines, n_ini), Structure_IO_File, Operator_List_Kind::Generators,
-                             false, from_ops, notes, error);
-    // Operators that make no group are refused, whatever symbol the file gives besides.
+        Build_Operator_Group(listed, op_lines, Structure_IO_File, Operator_List_Kind::Generators, false, from_ops, notes, error);
+    // Operators that make no group, or that do not keep the cell, are refused, whatever
+    // symbol the file gives besides.
     if (verdict != Operator_List_Verdict::Group) {
       Set_Structure_IO_Error(" => " + error);
+      return;
+    }
+    if (const std::string off = Operator_Text_Off_Cell(listed, op_lines, Structure_IO_File, cell); !off.empty()) {
+      Set_Structure_IO_Error(" => " + off);
       return;
     }
     for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);

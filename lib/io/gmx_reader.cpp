@@ -164,6 +164,13 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
       Set_Structure_IO_Error(" => " + error);
       return;
     }
+    // Operators that do not keep the cell (a 4-fold in a cell of three lengths) would give one
+    // contact of a site at as many lengths as they map it.
+    if (const std::string off = Operator_Text_Off_Cell(list, generators ? gen_lines : symm_lines, Structure_IO_File, cell);
+        !off.empty()) {
+      Set_Structure_IO_Error(" => " + off);
+      return;
+    }
     for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
   }
   // A group that cannot be built (an unknown symbol, operators that make no group) is no

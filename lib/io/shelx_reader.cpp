@@ -455,6 +455,10 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
       Set_Structure_IO_Error(" => " + error);
       return;
     }
+    if (const std::string off = Operator_Text_Off_Cell(listed, op_lines, Structure_IO_File, cell); !off.empty()) {
+      Set_Structure_IO_Error(" => " + off);
+      return;
+    }
     for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
   }
 

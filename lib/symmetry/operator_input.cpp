@@ -408,4 +408,73 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
   return Operator_List_Verdict::Group;
 }
 
+bool Rotation_Keeps_Cell_Metric(const Mat3i& R, const std::array<float, 6>& cell) {
+  constexpr double Cell_Length_Tolerance = 1.01e-4;   // of the length
+  constexpr double Cell_Angle_Tolerance = 0.0101;     // degrees
+  constexpr double kRad = 0.017453292519943295;
+  const double l[3] = {cell[0], cell[1], cell[2]};
+  const double cosines[3] = {std::cos(cell[3] * kRad), std::cos(cell[4] * kRad), std::cos(cell[5] * kRad)};
+  double G[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) G[i][j] = i == j ? l[i] * l[i] : l[i] * l[j] * cosines[3 - i - j];
+  // The mean of the metrics P^T G P over the powers P of R, up to the identity, is that of the
+  // cell nearest to the cell's that R keeps; a rotation whose powers never reach the identity
+  // keeps no cell.
+  double M[3][3] = {};
+  int P[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  int order = 0;
+  for (bool identity = false; !identity;) {
+    if (++order > 6) return false;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k)
+          for (int m = 0; m < 3; ++m) M[i][j] += P[k][i] * G[k][m] * P[m][j];
+    int next[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) next[i][j] += P[i][k] * R[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+    identity = true;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        P[i][j] = next[i][j];
+        identity = identity && P[i][j] == (i == j ? 1 : 0);
+      }
+  }
+  // Its lengths and angles against the cell's own.
+  double t[3];
+  for (int i = 0; i < 3; ++i) {
+    t[i] = std::sqrt(std::max(M[i][i] / order, 0.0));
+    if (!(std::fabs(t[i] - l[i]) <= Cell_Length_Tolerance * l[i])) return false;
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = i + 1; j < 3; ++j) {
+      const double c = t[i] > 0.0 && t[j] > 0.0 ? std::clamp(M[i][j] / order / (t[i] * t[j]), -1.0, 1.0) : 2.0;
+      if (!(std::fabs(std::acos(c) / kRad - cell[static_cast<std::size_t>(6 - i - j)]) <= Cell_Angle_Tolerance)) return false;
+    }
+  return true;
+}
+
+std::string Operator_Text_Off_Cell(std::span<const std::string> texts, std::span<const int> lines, std::string_view file,
+                                   const Cell_Type& cell) {
+  const std::array<float, 6> c6{cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1], cell.Angles[2]};
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const int line = k < lines.size() ? lines[k] : 0;
+    Sym_Oper_Type op;
+    std::vector<std::string> notes;
+    std::string error;
+    if (!Read_Operator_Text(texts[k], file, line, op, notes, error)) continue;
+    if (Rotation_Keeps_Cell_Metric(op.Rot, c6)) continue;
+    const std::string where = Operator_Text_Where(file, line);
+    std::string values;
+    for (float v : c6) {
+      char b[32];
+      std::snprintf(b, sizeof b, " %.4f", static_cast<double>(v));
+      values += b;
+    }
+    return "The operator '" + Trimmed_Text(texts[k]) + "'" + (where.empty() ? std::string() : " of " + where) +
+           " is no isometry of the cell" + values;
+  }
+  return {};
+}
+
 }  // namespace gemlat

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/cell/cell_types.h"
 #include "lib/symmetry/space_group_types.h"
 
 namespace gemlat {
@@ -69,6 +70,19 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
                                            std::string_view file, Operator_List_Kind kind, bool fixed,
                                            Space_Group_Type& spg, std::vector<std::string>& notes, std::string& error,
                                            std::size_t implied = 0);
+
+// Whether the rotation R keeps the metric of the cell (a, b, c, alpha, beta, gamma) to within
+// the rounding of the values a file gives: the cell nearest to it that R keeps has each length
+// within 1.01e-4 (relative) and each angle within 0.0101 degree of the cell's (as the control
+// file's reader takes it: gamma 89.99 is kept, 89.98 is not).
+bool Rotation_Keeps_Cell_Metric(const Mat3i& R, const std::array<float, 6>& cell);
+
+// Of the operator texts (lines[k] the line of texts[k], 0 when unknown), the first whose
+// operator is no isometry of the cell: why, naming the text, its file and line and the cell;
+// empty when each is one. A text that does not read is passed over (it is refused where the
+// group is built).
+std::string Operator_Text_Off_Cell(std::span<const std::string> texts, std::span<const int> lines, std::string_view file,
+                                   const Cell_Type& cell);
 
 // The lines of texts among lines first.. (1-based): for each text, in order, the first line
 // from the one after the last found whose word (a quoted one with its quotes) or text after a

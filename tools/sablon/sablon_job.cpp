@@ -152,7 +152,9 @@ int Read_Pattern_Input_File(std::string& message, std::vector<std::string>* note
   gemlat::Read_Structure_File(name, j.Cell, j.Spg, j.Atoms, kind == "CIF" ? "cif" : "gmx", std::nullopt, nullptr,
                               kind == "GMX" ? &lines : nullptr);
   if (gemlat::Structure_IO_Error) {
+    // The reader's message without the arrow of its listing lines: it stands in a box.
     message = ftext::Trimmed_Both_Tabs_Cr(gemlat::Structure_IO_Message);
+    if (message.starts_with("=>")) message = ftext::Trimmed_Both_Tabs_Cr(message.substr(2));
     return 1;
   }
   if (notes)

@@ -6,6 +6,7 @@
 // fraction, and the file written from it describes the structure of the run.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -38,16 +39,20 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// The group as each reader builds it from the three texts.
-Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::string>& ops) {
+// The group as each reader builds it from the three texts, in a cell the operators keep
+// (a, b, c, alpha, beta, gamma).
+Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::string>& ops,
+                           const std::array<const char*, 6>& c = {"5", "5", "9", "90", "90", "120"}) {
   Space_Group_Type g;
   Reset_Symmetry_State();
   Reset_Structure_IO_Error();   // the structure readers stop on an error an earlier reading left
   if (reader == "generators" || reader == "fixed list") {
     Set_SpaceGroup(" ", g, ops, static_cast<int>(ops.size()), reader == "generators" ? "GEN" : "FIX");
   } else if (reader == "CIF loop") {
-    std::string cif = "data_t\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 9\n_cell_angle_alpha 90\n"
-                      "_cell_angle_beta 90\n_cell_angle_gamma 120\nloop_\n_space_group_symop_operation_xyz\n";
+    std::string cif = "data_t\n";
+    const char* const names[6] = {"length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"};
+    for (int k = 0; k < 6; ++k) cif += std::string("_cell_") + names[k] + " " + c[static_cast<std::size_t>(k)] + "\n";
+    cif += "loop_\n_space_group_symop_operation_xyz\n";
     for (const std::string& o : ops) cif += "'" + o + "'\n";
     cif += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
     const std::vector<std::string> l = Lines(cif);
@@ -55,7 +60,9 @@ Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::str
     Atom_List_Type atoms;
     Read_Cif_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
   } else if (reader == "GMX GEN") {
-    std::string gmx = "TITLE t\nCell 5 5 9 90 90 120\n";
+    std::string gmx = "TITLE t\nCell";
+    for (const char* v : c) gmx += std::string(" ") + v;
+    gmx += "\n";
     for (const std::string& o : ops) gmx += "GEN " + o + "\n";
     gmx += "Atom Fe1 Fe 0.1 0.2 0.3 0.5\n";
     const std::vector<std::string> l = Lines(gmx);
@@ -63,7 +70,9 @@ Space_Group_Type By_Reader(const std::string& reader, const std::vector<std::str
     Atom_List_Type atoms;
     Read_GMX_Structure(l, static_cast<int>(l.size()), cell, g, atoms);
   } else if (reader == "SHELX SYMM") {
-    std::string ins = "TITL t\nCELL 1.5406 5 5 9 90 90 120\nLATT -1\n";
+    std::string ins = "TITL t\nCELL 1.5406";
+    for (const char* v : c) ins += std::string(" ") + v;
+    ins += "\nLATT -1\n";
     for (std::size_t k = 1; k < ops.size(); ++k) ins += "SYMM " + ops[k] + "\n";
     ins += "SFAC Fe\nUNIT 3\nFe1 1 0.1 0.2 0.3 11.0 0.01\nEND\n";
     const std::vector<std::string> l = Lines(ins);
@@ -120,7 +129,9 @@ TEST(OperatorDecimals, EveryReaderTakesA24thWithinHalfAPercent) {
   for (const char* reader : {"generators", "fixed list", "CIF loop", "SHELX SYMM"})
     for (const auto& list : lists) {
       SCOPED_TRACE(std::string(reader) + ", " + list.what);
-      const Space_Group_Type g = By_Reader(reader, list.ops);
+      const bool square = std::string(list.what).rfind("P 4", 0) == 0;
+      const Space_Group_Type g =
+          square ? By_Reader(reader, list.ops, {"5", "5", "9", "90", "90", "90"}) : By_Reader(reader, list.ops);
       const int n = static_cast<int>(list.ops.size());
       ASSERT_EQ(g.Multiplicity, n);
       for (int k = 0; k < n; ++k)
@@ -150,7 +161,7 @@ TEST(OperatorDecimals, ListsOfNoLatticeLetterAreRefused) {
                     screw + " (line " + std::to_string(line) +
                     ") shows it");
     }
-  const Space_Group_Type g = By_Reader("CIF loop", {"x,y,z", "-x,y+1/2,-z+1/2"});
+  const Space_Group_Type g = By_Reader("CIF loop", {"x,y,z", "-x,y+1/2,-z+1/2"}, {"5", "6", "9", "90", "100", "90"});
   EXPECT_FALSE(Structure_IO_Error) << Structure_IO_Message;
   EXPECT_EQ(g.Multiplicity, 2);
 }

@@ -351,7 +351,7 @@ TEST_F(Peltra_Run, AGroupAtAnotherOriginIsWrittenWithItsOperators) {
 // A phase that rivanoc would refuse is not written, and the run says why, naming the
 // operator: a 2-fold along [110], which no tabulated setting of 2/m has (Peltra wrote 'P 1'
 // with its two operators and exit status 0, and rivanoc refused the file), and a cell that
-// the operators of P 4 do not keep. The same P 4 in a cell it keeps is written, and rivanoc
+// the operators of P 4 do not keep (refused by the CIF reader, naming the line). The same P 4 in a cell it keeps is written, and rivanoc
 // runs it.
 TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
   const auto cif = [&](const std::string& code, const std::string& cell, const std::string& ops) {
@@ -379,9 +379,9 @@ TEST_F(Peltra_Run, APhaseTheRefinementRefusesIsNotWritten) {
        "The operators of phase  1 hold the element 2 x,x,0 (y,x,-z). No tabulated setting of the Laue class 2/m has that "
        "axis: give the operators and the cell in the axes of one"},
       {"tetragonal", "5 5.3 7 90 90 90", p4,
-       "The operator -y,x,z of phase 1 is no isometry of its cell 5.0000 5.3000 7.0000 90.0000 90.0000 90.0000"},
+       "The operator '-y,x,z' of line 11 of tetragonal.cif is no isometry of the cell 5.0000 5.3000 7.0000 90.0000 90.0000 90.0000"},
       {"gamma_off", "5 5 7 90 90 90.02", p4,
-       "The operator -y,x,z of phase 1 is no isometry of its cell 5.0000 5.0000 7.0000 90.0000 90.0000 90.0200"},
+       "The operator '-y,x,z' of line 11 of gamma_off.cif is no isometry of the cell 5.0000 5.0000 7.0000 90.0000 90.0000 90.0200"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.code);

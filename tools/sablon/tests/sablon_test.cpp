@@ -529,8 +529,9 @@ TEST_F(Sablon_Files, RhombohedralGroupsGivenByTheirOperatorsCalculateThePatternO
 
 namespace {
 
-std::string Monoclinic_Job(const std::string& group_lines) {
-  return "Title  a monoclinic oxide of our own\nCell     5.1000    6.2000    7.3000     90.00    101.50     90.00\n" + group_lines +
+std::string Monoclinic_Job(const std::string& group_lines,
+                           const std::string& cell = "5.1000    6.2000    7.3000     90.00    101.50     90.00") {
+  return "Title  a monoclinic oxide of our own\nCell     " + cell + "\n" + group_lines +
          "Jobtype   X-rays\nLambda      1.54056\nPattern         5.00 0.0200       60.00\n"
          "Atom   Fe1  Fe   0.1200  0.2100  0.3300  0.5000   1.000\n";
 }
@@ -540,7 +541,8 @@ std::string Monoclinic_Job(const std::string& group_lines) {
 // A damaged operator of a job file is refused naming its file and its line (z+2/ 1.000 was
 // taken as z+0.002 without a word, saved as z+0.0020 and read back as z: another group), and
 // so is a translation that is no fraction of the cell of a space group (1/25, read as typed,
-// was saved as 0.0400 and read back as 1/24); a job saved reopens to the same group.
+// was saved as 0.0400 and read back as 1/24), and operators that do not keep the cell (a
+// 3-fold in a monoclinic cell); a job saved reopens to the same group.
 TEST_F(Sablon_Files, DamagedOperatorsAreRefusedAndSavedGroupsReopen) {
   const struct {
     const char* symm;
@@ -554,6 +556,8 @@ TEST_F(Sablon_Files, DamagedOperatorsAreRefusedAndSavedGroupsReopen) {
       {"Symm x,y,z\nSymm -x,y+0.3,-z+1/2\nSymm -x,-y,-z\nSymm x,-y+1/2,z+1/2\n",
        "The operators of bad.gmx hold the centring translation (0,0.2,0): no lattice letter gives it; the operator "
        "-x,y+0.3,-z+1/2 (line 4) shows it"},
+      {"Symm x,y,z\nSymm -y,x-y,z+1/3\nSymm -x+y,-x,z+2/3\n",
+       "The operator '-y,x-y,z+1/3' of line 4 of bad.gmx is no isometry of the cell 5.1000 6.2000 7.3000 90.0000 101.5000 90.0000"},
   };
   for (const auto& c : damaged) {
     SCOPED_TRACE(c.symm);
@@ -561,7 +565,7 @@ TEST_F(Sablon_Files, DamagedOperatorsAreRefusedAndSavedGroupsReopen) {
     Job().File_Name = "bad.gmx";
     std::string m;
     EXPECT_EQ(Read_Pattern_Input_File(m), 1);
-    EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    EXPECT_EQ(m.find(c.message), 0u) << m;   // the whole message, as a box shows it
   }
   // P -1 with its centre at (1/10, 0, 0), P 1 21/c 1 with one operator lacking (completed and
   // said), P 31 by decimals (read as thirds and said).
@@ -577,7 +581,8 @@ TEST_F(Sablon_Files, DamagedOperatorsAreRefusedAndSavedGroupsReopen) {
   };
   for (const auto& c : groups) {
     SCOPED_TRACE(c.symm);
-    std::ofstream("job.gmx") << Monoclinic_Job(c.symm);
+    std::ofstream("job.gmx") << (c.multiplicity == 3 ? Monoclinic_Job(c.symm, "4.0000    4.0000    6.0000     90.00     90.00    120.00")
+                                                     : Monoclinic_Job(c.symm));
     Job() = Sablon_Job{};
     Set_Default_Conditions();
     Job().File_Name = "job.gmx";
