@@ -50,6 +50,8 @@ struct Tube {
 constexpr std::array<Tube, 7> kTubes = {{{"Cr", 2.28988f, 2.29428f}, {"Fe", 1.93631f, 1.94043f}, {"Cu", 1.54059f, 1.54431f},
                                          {"Mo", 0.70932f, 0.71360f}, {"Ag", 0.55942f, 0.56380f}, {"Co", 1.78919f, 1.79321f},
                                          {"Ni", 1.65805f, 1.66199f}}};
+// The wavelengths and ratio of a new file's 2theta pattern.
+constexpr float kNewLambda1 = 1.54056f, kNewLambda2 = 1.54439f, kNewRatio = 0.5f;
 constexpr int kPeakNpr[14] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
 
 int Position_Of(const std::vector<Radio>& radios, int code) {
@@ -239,25 +241,63 @@ void Show_Profile_Data_Dialog(int q) {
   reals.push_back({kJobPage, kRatio, &in.Weight[1], ""});
   for (Real_Field& r : reals) r.shown = text_of(r.page, r.field);
   bool waves_shown = waves;
-  // The wavelength group takes the pattern's values when the variable becomes 2theta in a
-  // powder job (shown once: what the user typed meanwhile stays), and is greyed otherwise.
+  // The wavelength group of a pattern measured in time of flight or energy holds no
+  // wavelengths of an angle-dispersive pattern: when the variable becomes 2theta in a powder
+  // job the group shows those of a new 2theta pattern (once: what the user typed meanwhile
+  // stays), and they are stored at OK as shown. It is greyed for the other variables.
   auto wave_fields = [&](bool two_theta) {
     WDialogSelect(kJobPage);
     const bool on = two_theta && h.Cry == 0;
     if (on && !waves_shown) {
-      WDialogPutReal(kLambda1, in.Lambda[0], "(f9.6)");
-      WDialogPutReal(kLambda2, in.Lambda[1], "(f9.6)");
-      WDialogPutReal(kRatio, std::fabs(in.Weight[1]), "(f8.4)");
+      WDialogPutReal(kLambda1, kNewLambda1, "(f9.6)");
+      WDialogPutReal(kLambda2, kNewLambda2, "(f9.6)");
+      WDialogPutReal(kRatio, kNewRatio, "(f8.4)");
       int anode = 1;
       for (std::size_t i = 0; i < kTubes.size(); ++i)
-        if (std::fabs(kTubes[i].k1 - in.Lambda[0]) <= 0.0001f) anode = static_cast<int>(i) + 2;
+        if (std::fabs(kTubes[i].k1 - kNewLambda1) <= 0.0001f) anode = static_cast<int>(i) + 2;
       WDialogPutOption(kWaveList, anode);
-      for (std::size_t i = first_wave; i < reals.size(); ++i) reals[i].shown = text_of(reals[i].page, reals[i].field);
-      WDialogSelect(kJobPage);
       waves_shown = true;
     }
     for (int id : {kLambda1, kLambda2, kRatio, kWaveList}) WDialogFieldState(id, on ? Field_Enabled : Field_Disabled);
     WDialogSelect(kShapePage);
+  };
+  // The range follows the variable: the pattern's own range for its own variable, the range
+  // of a new 2theta pattern when a time-of-flight or energy pattern becomes 2theta (its times
+  // or energies are no angles); times and energies take any positive range, so a change
+  // between them keeps what is shown.
+  int uni_now = pat.Uni + 1;
+  auto range_values = [&](int u) {
+    WDialogSelect(kShapePage);
+    if (u - 1 == pat.Uni) {
+      WDialogPutReal(kThmin, in.Thmin, "(f11.4)");
+      WDialogPutReal(kThmax, in.Thmax, "(f11.4)");
+      WDialogPutReal(kStep, in.Step, "(f11.4)");
+    } else if (u == 1) {
+      const rivano::Pattern_Instrument fresh;
+      WDialogPutReal(kThmin, fresh.Thmin, "(f11.4)");
+      WDialogPutReal(kThmax, fresh.Thmax, "(f11.4)");
+      WDialogPutReal(kStep, fresh.Step, "(f11.4)");
+    }
+    uni_now = u;
+  };
+  // The field that does not read, named by its label with the values it takes.
+  auto field_named = [&](int field) {
+    const bool angles = uni_now == 1;
+    const char* min_max = uni_now == 1 ? "Theta" : uni_now == 2 ? "TOF" : "E";
+    std::string name, range = angles ? "0 to 360" : "0 to 1.0E+16";
+    switch (field) {
+      case kThmin: name = std::string(min_max) + "_min"; break;
+      case kThmax: name = std::string(min_max) + "_max"; break;
+      case kStep: name = "Step"; break;
+      case kWdt: name = "Range of calculation of a single reflection in units of FWHM"; break;
+      case kPsd: name = "Incident beam angle at sample surface (º)"; break;
+      case kLambda1: name = "Lambda1"; range = "0 to 50"; break;
+      case kLambda2: name = "Lambda2"; range = "0 to 50"; break;
+      default: name = "Ratio"; range = "0 to 10"; break;
+    }
+    const std::string page = field == kLambda1 || field == kLambda2 || field == kRatio ? "Refinement / Simulation"
+                                                                                        : "Pattern Calculation/Peak Shape";
+    return name + " (" + page + ") takes a number from " + range;
   };
   WDialogSelect(kProfileData);
 
@@ -282,6 +322,7 @@ void Show_Profile_Data_Dialog(int q) {
       WDialogPutString(kMaxLabel, u == 1 ? "Theta_max:" : u == 2 ? "TOF_max:" : "E_max:");
       WDialogFieldState(kPsd, u == 1 ? Field_Enabled : Field_Disabled);
       range_fields(u == 1);
+      if (u >= 1 && u != uni_now) range_values(u);
       wave_fields(u == 1);
     } else if (msg.win == kShapePage && msg.value1 == kPeak) {
       int p = 0;
@@ -305,16 +346,19 @@ void Show_Profile_Data_Dialog(int q) {
     std::vector<double> values(reals.size());
     Kit_Clear_Error();
     const bool take_waves = h.Cry == 0 && (pat.Uni == 0 || radio_of(kShapePage, kUni2theta) == 1);
+    std::string undefined;
     for (std::size_t i = 0; i < reals.size(); ++i) {
       values[i] = *reals[i].target;
       if (i >= first_wave && !take_waves) continue;
       if (text_of(reals[i].page, reals[i].field) != reals[i].shown) {
         WDialogSelect(reals[i].page);
+        Kit_Clear_Error();
         WDialogGetReal(reals[i].field, values[i]);
+        if (Kit_Error() != Err_None && undefined.empty()) undefined = field_named(reals[i].field);
       }
     }
-    if (Kit_Error() != Err_None) {
-      gemlat::Error_Message("Some fields are undefined");
+    if (!undefined.empty()) {
+      gemlat::Error_Message("Some fields are undefined: " + undefined);
       WDialogSelect(kProfileData);
       return false;
     }

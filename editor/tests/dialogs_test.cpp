@@ -838,17 +838,47 @@ TEST_F(Profile_Data, TheScatteringVariableSwitchesTheWavelengthsAndTheRanges) {
   const std::size_t tof = t.find("<- field 109 1163 1"), back = t.find("<- field 109 1162 1");
   ASSERT_NE(tof, std::string::npos);
   ASSERT_NE(back, std::string::npos);
-  EXPECT_NE(t.substr(0, tof).find("Some fields are undefined"), std::string::npos) << t;   // 400 beyond 2theta
+  // 400 beyond 2theta, the field named with what it takes
+  EXPECT_NE(t.substr(0, tof).find("Some fields are undefined: Theta_max (Pattern Calculation/Peak Shape) "
+                                  "takes a number from 0 to 360"),
+            std::string::npos)
+      << t;
   for (const char* shown : {"state 303 1159 0", "state 303 1160 0", "state 303 1161 0", "state 303 1207 0",
                             "put 109 1098 \"TOF_min:\""})
     EXPECT_NE(t.substr(tof, back - tof).find(shown), std::string::npos) << shown << "\n" << t;
-  // 2theta again: the wavelengths the pattern holds shown and taken again, the one typed stored.
+  // The time-of-flight pattern made 2theta again: the wavelengths and range of a new 2theta
+  // pattern shown and stored, what was typed over them stored as typed.
   EXPECT_NE(t.substr(back).find("state 303 1159 1"), std::string::npos) << t;
-  EXPECT_NE(t.substr(back).find("put 303 1160 1.594000"), std::string::npos) << t;
+  EXPECT_NE(t.substr(back).find("put 303 1160 1.544390"), std::string::npos) << t;
+  EXPECT_NE(t.substr(back).find("put 109 1166 150.0000"), std::string::npos) << t;
   EXPECT_EQ(M().Head.Pat[0].Uni, 0);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Thmin, 1.0f);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Step, 0.02f);
   EXPECT_FLOAT_EQ(M().Head.Inst[0].Thmax, 155.0f);
   EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[0], 1.2f);
-  EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[1], 1.594f);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Lambda[1], 1.54439f);
+  EXPECT_FLOAT_EQ(M().Head.Inst[0].Weight[1], 0.5f);
+}
+
+// A time-of-flight pattern made 2theta is written with a 2theta range and wavelengths, and
+// taken back to time of flight before OK it keeps its own range.
+TEST_F(Profile_Data, ATimeOfFlightPatternMade2ThetaTakesA2ThetaRange) {
+  for (const auto& e : fs::directory_iterator(fs::path(RVS_SOURCE_DIR) / "conformance/data/tof"))
+    fs::copy_file(e.path(), Work(e.path().filename().string()), fs::copy_options::overwrite_existing);
+  const fs::path tof = Work("tof.pcr");
+  ASSERT_EQ(Run_Editor({tof.string()}, "push 181 1004\npush 107 1022\nfield 109 1162 1\nfield 109 1163 1\npush 300 1\n"
+                                       "push 107 1022\nfield 109 1162 1\npush 300 1\npush 107 1\nmenu 40005\nbox no\n"),
+            0);
+  const std::string t = kit::headless::Transcript();
+  EXPECT_NE(t.find("put 109 1165 1000.0000"), std::string::npos) << t;   // back to TOF: its own range again
+  const rivano::Pattern_Instrument& in = M().Head.Inst[0];
+  EXPECT_EQ(M().Head.Pat[0].Uni, 0);
+  EXPECT_FLOAT_EQ(in.Thmin, 1.0f);
+  EXPECT_FLOAT_EQ(in.Thmax, 150.0f);
+  EXPECT_FLOAT_EQ(in.Step, 0.02f);
+  EXPECT_FLOAT_EQ(in.Lambda[0], 1.54056f);
+  EXPECT_FLOAT_EQ(in.Lambda[1], 1.54439f);
+  EXPECT_FLOAT_EQ(in.Weight[1], 0.5f);
 }
 
 TEST_F(Instrumental, AConstantWavelengthPatternsTermsAreRefinedFromTheirBoxes) {

@@ -321,10 +321,13 @@ bool Item_Named(const Field_View& v, std::string_view name, int& item) {
 
 // A name a script answers a selection with is taken in the script's folder, whatever folder
 // the program went to or its chooser opened in (the remembered folder a user would see): a
-// relative name is joined to it when the program's current folder is another.
-std::string In_Script_Folder(const std::string& name) {
-  const std::string& folder = Script().folder;
-  if (name.empty() || name[0] == '/' || folder.empty() || folder == osys::Current_Directory()) return name;
+// relative name is joined to it when the program's current folder is another, and when the
+// selection goes to the folder of what it chose (a name in a sub-folder, or a folder): the
+// name taken there afterwards would be looked for below that folder.
+std::string In_Script_Folder(const std::string& name, bool goes_there = false) {
+  const std::string folder = Script().folder.empty() ? osys::Current_Directory() : Script().folder;
+  if (name.empty() || name[0] == '/' || folder.empty()) return name;
+  if (!goes_there && folder == osys::Current_Directory()) return name;
   return folder + (folder == "/" ? "" : "/") + name;
 }
 
@@ -412,7 +415,7 @@ class Headless final : public Backend {
         reason_ = "a 'files' answer needs a folder and at least one name: files <folder>|<name>|...";
         return -1;
       }
-      parts[0] = In_Script_Folder(parts[0]);
+      parts[0] = In_Script_Folder(parts[0], (r.flags & Sel_Change_Dir) != 0);
       if (parts.size() == 2) {
         r.name = parts[0] + (parts[0].back() == '/' ? "" : "/") + parts[1];
         return 1;
@@ -430,7 +433,8 @@ class Headless final : public Backend {
     Words w(Take_Line());
     std::string rest = w.Rest(1);
     if (rest == "cancel" || rest.empty()) return 0;
-    r.name = In_Script_Folder(rest);
+    const bool goes_there = (r.flags & Sel_Change_Dir) && (r.directory || rest.find('/') != std::string::npos);
+    r.name = In_Script_Folder(rest, goes_there);
     return 1;
   }
 

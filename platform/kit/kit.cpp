@@ -74,6 +74,7 @@ struct Field {
   int state = Field_Enabled;
   std::vector<std::string> items;
   double lo = 0, hi = 0;
+  bool ranged = false;                         // a range the program set: lo == hi holds one value
   std::vector<Grid_Column> columns;
   int rows = 0;
   std::vector<std::vector<Cell>> cells;       // [row][column]
@@ -340,6 +341,10 @@ std::string Short_Real(double v) {
 }
 
 bool Range_Ok(double v, double lo, double hi) { return !(lo < hi) || (v >= lo && v <= hi); }
+// A field's range: the resource's when lo < hi, and any range the program set, also one of
+// a single value (a spin box of 1 to 1).
+bool Has_Range(const Field& f) { return f.lo < f.hi || (f.ranged && f.lo == f.hi); }
+bool Range_Ok(double v, const Field& f) { return !Has_Range(f) || (v >= f.lo && v <= f.hi); }
 
 }  // namespace
 
@@ -1399,7 +1404,7 @@ void Get_In_Range(const Field& f, bool (*parse)(std::string_view, T&), int bad_t
     Kit_Set_Error(bad_text);
     return;
   }
-  if (!Range_Ok(v, f.lo, f.hi)) {
+  if (!Range_Ok(v, f)) {
     Kit_Set_Error(Err_Out_Of_Range);
     return;
   }
@@ -1544,7 +1549,7 @@ void WDialogGetMenu(int field, int& chosen, std::string& text) {
 void WDialogPutTrackbar(int field, int value) {
   Field* f = Current_Field(field);
   if (!f) return;
-  if (f->lo < f->hi) value = static_cast<int>(std::clamp<double>(value, f->lo, f->hi));
+  if (Has_Range(*f)) value = static_cast<int>(std::clamp<double>(value, f->lo, f->hi));
   f->value = value;
   f->text = std::to_string(value);
   Note_Put(*f, f->text);
@@ -1561,6 +1566,7 @@ void WDialogRangeReal(int field, double lo, double hi) {
   if (!f) return;
   f->lo = lo;
   f->hi = hi;
+  f->ranged = true;
   Changed(S().current_dialog, field);
 }
 namespace {
@@ -1783,9 +1789,9 @@ bool User_Set_Field(int dialog, int field, std::string_view text) {
   }
   // A spin box takes no number beyond its range: the digits typed are refused, as they are
   // on the screen.
-  if (k == Ctl_Integer_Spinner && f->lo < f->hi) {
+  if (k == Ctl_Integer_Spinner && Has_Range(*f)) {
     int v = 0;
-    if (Parse_Integer(text, v) && !Range_Ok(v, f->lo, f->hi)) return false;
+    if (Parse_Integer(text, v) && !Range_Ok(v, *f)) return false;
   }
   f->text = std::string(text);
   Post_Field_Changed(dialog, field);
@@ -1832,6 +1838,7 @@ bool Field_Query(int dialog, int field, Field_View& view) {
   view.items = f->items;
   view.lo = f->lo;
   view.hi = f->hi;
+  view.ranged = Has_Range(*f);
   return true;
 }
 

@@ -357,7 +357,7 @@ struct Control_Row {
   int id = 0;
   Control_Kind kind = Ctl_Label;
   std::string caption;         // label, button and check-box text; initial text of edits
-  double lo = 0, hi = 0;       // range of numeric fields (lo == hi: no range)
+  double lo = 0, hi = 0;       // range of numeric fields (lo == hi: no range; one set at run time holds)
   std::string format;          // real fields: the output format, e.g. "(F8.2)"
   int group = 0;               // radio group (the buttons of one group share it)
   int flags = 0;
@@ -511,6 +511,7 @@ struct Field_View {
   int state = Field_Enabled;
   std::vector<std::string> items;
   double lo = 0, hi = 0;
+  bool ranged = false;         // lo..hi holds (also a range of one value)
 };
 bool Field_Query(int dialog, int field, Field_View& view);
 

@@ -107,6 +107,28 @@ TEST(Grafel, The_Example_Run_Profile_File_Draws_As_The_Committed_Picture) {
   Expect_Picture(dir + "rutile-grafel.png", "rutile_example.png");
 }
 
+// A file chosen in another folder by a scripted relative name: the chooser goes to that folder
+// and the file is still the one the script named (in its own folder), in the headless and the
+// Qt script players alike.
+TEST(Grafel, A_Relative_Answer_In_A_Sub_Folder_Opens_That_File) {
+  for (const char* backend : {"headless", "qt"}) {
+    const std::string dir = Fresh_Folder(std::string("relative_") + backend);
+    osys::Make_Directory(dir + "B");
+    osys::Copy_File(kPrfData + "rutile_prf3.prf", dir + "B/view.prf");
+    std::ofstream(dir + "script") << "menu 40016\nfile B/view.prf\n" + Export_Png("view.png") + "menu 40005\n";
+    if (std::string(backend) == "qt") {
+      osys::Set_Env("RVS_KIT_BACKEND", "qt");
+      osys::Set_Env("QT_QPA_PLATFORM", "offscreen");
+    }
+    Program_Run r = Grafel(std::string("relative_") + backend, Read(dir + "script"), {}, {}, true);
+    osys::Set_Env("RVS_KIT_BACKEND", "");
+    EXPECT_EQ(r.status, 0) << backend << "\n" << r.transcript;
+    EXPECT_NE(r.transcript.find("-> \"" + dir + "B/view.prf\""), std::string::npos) << backend << "\n" << r.transcript;
+    EXPECT_EQ(r.transcript.find("cannot be read"), std::string::npos) << backend << "\n" << r.transcript;
+    EXPECT_TRUE(std::filesystem::exists(dir + "view.png")) << backend;   // the export's relative name: the script's folder
+  }
+}
+
 TEST(Grafel, Open_By_Menu_Zoom_Unzoom_And_Exports) {
   const std::string script =
       "box ok\n"

@@ -3127,7 +3127,7 @@ class Qt_Backend final : public Backend {
       if (pe->toPlainText() != t) pe->setPlainText(t);
     } else if (auto* sp = dynamic_cast<QSpinBox*>(w)) {
       // the range the program gives at run time, as the resource's
-      if (v.lo < v.hi && (sp->minimum() != static_cast<int>(v.lo) || sp->maximum() != static_cast<int>(v.hi)))
+      if (v.ranged && (sp->minimum() != static_cast<int>(v.lo) || sp->maximum() != static_cast<int>(v.hi)))
         sp->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
       int n = 0;
       if (Parse_Integer(v.text, n)) sp->setValue(n);
@@ -3145,10 +3145,10 @@ class Qt_Backend final : public Backend {
       for (auto& s : v.items) lw->addItem(Q(s));
       lw->setCurrentRow(v.value - 1);
     } else if (auto* sl = dynamic_cast<QSlider*>(w)) {
-      if (v.lo < v.hi) sl->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
+      if (v.ranged) sl->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
       sl->setValue(v.value);
     } else if (auto* pb = dynamic_cast<QProgressBar*>(w)) {
-      if (v.lo < v.hi) pb->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
+      if (v.ranged) pb->setRange(static_cast<int>(v.lo), static_cast<int>(v.hi));
       pb->setValue(v.value);
     } else if (auto* tw = dynamic_cast<QTabWidget*>(w)) {
       // A disabled page has its tab greyed (and its fields with it); the page shown is the

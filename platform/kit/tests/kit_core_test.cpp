@@ -918,6 +918,22 @@ TEST_F(Kit, FileSelectionAnswersAndChecks) {
   WSelectDir(0, folder, "Select Directory to Search");
   EXPECT_EQ(folder, dir);
 
+  // A relative answer in a sub-folder, or a relative folder, where the selection goes to it:
+  // the name stays the one of the script's folder.
+  osys::Change_Directory(::testing::TempDir());
+  const std::string top = osys::Current_Directory();
+  headless::Set_Script("file kit_select/ab.pcr\n");
+  WSelectFile("PCR files|*.pcr|", Sel_Must_Exist | Sel_Change_Dir, name, "Select input PCR file");
+  EXPECT_EQ(Exit_Button(), Exit_Ok);
+  EXPECT_EQ(std::filesystem::path(name), std::filesystem::path(top) / "kit_select/ab.pcr");
+  EXPECT_TRUE(osys::File_Exists(name));
+  osys::Change_Directory(top);
+  headless::Set_Script("dir kit_select\n");
+  WSelectDir(Sel_Change_Dir, folder, "Select Directory to Search");
+  EXPECT_EQ(std::filesystem::path(folder), std::filesystem::path(top) / "kit_select");
+  EXPECT_TRUE(osys::Directory_Exists(folder));
+  osys::Change_Directory(here);
+
   EXPECT_EQ(Filter_Patterns("Data files|*.dat; *.xys|All|*.*|"),
             (std::vector<std::string>{"*.dat", "*.xys", "*.*"}));
 }

@@ -416,12 +416,15 @@ TEST_F(GuiSession, ADataFileChosenInAnotherFolderIsTakenByItsPath) {
   EXPECT_FALSE(fs::exists(Work() / "rutile.out"));
 }
 
-// The pattern of the plot is one of the run's: a number beyond them is said, not passed over
-// (with several patterns the spin box takes no number beyond them).
+// The pattern of the plot is one of the run's: the spin box takes no number beyond them, also
+// for a run of one pattern.
 TEST_F(GuiSession, ThePlotPatternIsOneOfTheRunsPatterns) {
   const Result r = Run({"rutile.pcr"}, "menu 40008\nfield 102 1022 5\npush 102 1\nmenu 40004\n");
-  EXPECT_EQ(r.status, 0) << r.transcript;
-  EXPECT_NE(r.transcript.find("The run has 1 pattern: choose a pattern from 1 to 1"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("BLOCKED: script line \"field 102 1022 5\": the value does not fit the field"), std::string::npos)
+      << r.transcript;
+  const Result one = Run({"rutile.pcr"}, "menu 40008\nfield 102 1022 1\npush 102 1\nmenu 40004\n");
+  EXPECT_EQ(one.status, 0) << one.transcript;
+  EXPECT_EQ(one.transcript.find("choose a pattern from"), std::string::npos) << one.transcript;
 }
 
 TEST_F(GuiSession, LoadingANewFileAsksBeforeReplacingTheControlFile) {

@@ -1505,6 +1505,16 @@ TEST_F(Qt_Kit, EnterOnAPageRangesOfSpinBoxesAndADialogOverItsWindow) {
   qt::Process_Events();
   EXPECT_EQ(qt::Widget_Text(174, 1022), "1");
   WDialogUnload(174);
+  // a range of one value given at run time holds too
+  WDialogLoad(174);
+  WDialogRangeInteger(1022, 1, 1);
+  WDialogPutInteger(1022, 1);
+  WDialogShow(-1, -1, 0, Dlg_Semi_Modeless);
+  Settle_Windows();
+  ASSERT_TRUE(qt::Type_Into_Field(174, 1022, "5"));
+  qt::Process_Events();
+  EXPECT_EQ(qt::Widget_Text(174, 1022), "1");
+  WDialogUnload(174);
 
   int child = -1;
   WindowOpenChild(child, {.title = "Generic graphics", .width = 500, .height = 400});
