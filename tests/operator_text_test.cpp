@@ -363,7 +363,7 @@ TEST(Operator_Text_Sites, EveryReaderOfOperatorTextHasARow) {
   const fs::path src(RVS_SOURCE_DIR);
   std::set<std::string> rows;
   for (const Row& r : Rows()) rows.insert(r.name);
-  const std::regex site(R"re(\b(Read_Symop_Text|Read_Symop|Read_Operator_Text|Build_Operator_Group)\s*\(|\bSet_SpaceGroup\s*\(.*"(GEN|FIX|gen|fix)")re");
+  const std::regex site(R"re(\b(Read_Symop_Text|Read_Symop|Read_Operator_Text|Build_Operator_Group|Structure_Operator_Group)\s*\(|\bSet_SpaceGroup\s*\(.*"(GEN|FIX|gen|fix)")re");
   const std::regex marker(R"(\[operator text: ([^\]]+)\])");
   std::set<std::string> named;
   std::vector<std::string> unmarked, unknown;

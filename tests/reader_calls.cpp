@@ -35,12 +35,8 @@ using program_test::Slurp;
 
 namespace {
 
-// A message of a reader called on a file of the folder, as a run in that folder says it: the
-// file named without the folder.
-std::string Without_Folder(std::string text, const fs::path& folder) {
-  const std::string f = folder.string() + "/";
-  for (std::size_t at; (at = text.find(f)) != std::string::npos;) text.erase(at, f.size());
-  return text;
+std::string Without_Folder(const std::string& text, const fs::path& folder) {
+  return program_test::Without_Folder(text, folder.string());
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
+std::string Without_Folder(std::string text, const std::string& folder) {
+  const std::string f = folder + "/";
+  for (std::size_t at; (at = text.find(f)) != std::string::npos;) text.erase(at, f.size());
+  return text;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -34,5 +34,8 @@ Run_Outcome Run(const Run_Request& request);
 std::vector<std::string> Lines(const std::string& text);
 // A file's bytes; empty when it cannot be read.
 std::string Slurp(const std::string& path);
+// A message of a reader called on a file of the folder as a run in that folder says it: every
+// "folder/" taken out, so that the file is named without the folder.
+std::string Without_Folder(std::string text, const std::string& folder);
 
 }  // namespace program_test

@@ -566,22 +566,10 @@ void Read_Cif_Structure(std::span<const std::string> lines_in, int count, Cell_T
   if (nops > 0) {
     // [operator text: cif]
     Space_Group_Type from_ops;
-    std::vector<std::string> notes;
-    std::string error;
     const std::vector<int> op_lines = Operator_Text_Lines(listed, lines, n_ini);
-    const Operator_List_Verdict verdict =
-        Build_Operator_Group(listed, op_lines, Structure_IO_File, Operator_List_Kind::Generators, false, from_ops, notes, error);
     // Operators that make no group, or that do not keep the cell, are refused, whatever
     // symbol the file gives besides.
-    if (verdict != Operator_List_Verdict::Group) {
-      Set_Structure_IO_Error(" => " + error);
-      return;
-    }
-    if (const std::string off = Operator_Text_Off_Cell(listed, op_lines, Structure_IO_File, cell); !off.empty()) {
-      Set_Structure_IO_Error(" => " + off);
-      return;
-    }
-    for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
+    if (!Structure_Operator_Group(listed, op_lines, Operator_List_Kind::Generators, false, cell, from_ops)) return;
     if (!(built && Same_Operator_Set(spg, from_ops))) {
       if (built)
         Add_Structure_IO_Note(" => The symbol '" + std::string(ftext::Trim(symbol)) +

@@ -156,22 +156,10 @@ void Read_GMX_Structure(std::span<const std::string> lines, int count, Cell_Type
       return;
     }
     // [operator text: gmx-gen gmx-symm]
-    std::vector<std::string> notes;
-    std::string error;
-    if (Build_Operator_Group(list, generators ? gen_lines : symm_lines, Structure_IO_File,
-                             generators ? Operator_List_Kind::Generators : Operator_List_Kind::Whole_List, true, spg, notes,
-                             error) != Operator_List_Verdict::Group) {
-      Set_Structure_IO_Error(" => " + error);
+    if (!Structure_Operator_Group(list, generators ? gen_lines : symm_lines,
+                                  generators ? Operator_List_Kind::Generators : Operator_List_Kind::Whole_List, true, cell,
+                                  spg))
       return;
-    }
-    // Operators that do not keep the cell (a 4-fold in a cell of three lengths) would give one
-    // contact of a site at as many lengths as they map it.
-    if (const std::string off = Operator_Text_Off_Cell(list, generators ? gen_lines : symm_lines, Structure_IO_File, cell);
-        !off.empty()) {
-      Set_Structure_IO_Error(" => " + off);
-      return;
-    }
-    for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
   }
   // A group that cannot be built (an unknown symbol, operators that make no group) is no
   // structure: its atoms would have no multiplicity and every caller would have to know.

@@ -448,18 +448,7 @@ void Read_Shx_Structure(std::span<const std::string> lines, int count, Cell_Type
     const std::span<const std::string> listed = std::span<const std::string>(ops).first(static_cast<std::size_t>(nops));
     std::vector<int> op_lines = Operator_Text_Lines(listed.first(static_cast<std::size_t>(n_symm)), l, 1);
     op_lines.resize(listed.size(), 0);
-    std::vector<std::string> notes;
-    std::string error;
-    if (Build_Operator_Group(listed, op_lines, Structure_IO_File, Operator_List_Kind::Generators, false, spg, notes, error) !=
-        Operator_List_Verdict::Group) {
-      Set_Structure_IO_Error(" => " + error);
-      return;
-    }
-    if (const std::string off = Operator_Text_Off_Cell(listed, op_lines, Structure_IO_File, cell); !off.empty()) {
-      Set_Structure_IO_Error(" => " + off);
-      return;
-    }
-    for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
+    if (!Structure_Operator_Group(listed, op_lines, Operator_List_Kind::Generators, false, cell, spg)) return;
   }
 
   std::vector<std::string> sfac(kMax_Shx_Types, std::string(2, ' '));

@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "lib/cell/cell_types.h"
 #include "lib/symmetry/lattice_centring.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/site_symmetry.h"
 #include "lib/symmetry/sym_operators.h"
 #include "lib/symmetry/symop_texts.h"
@@ -34,6 +36,25 @@ void Reset_Structure_IO_Error() {
 void Set_Structure_IO_Error(std::string_view message) {
   Structure_IO_Error = true;
   Structure_IO_Message = ftext::Fixed(message, kStructure_IO_Message_Len);
+}
+
+// [operator text: cif gmx-gen gmx-symm shelx]
+bool Structure_Operator_Group(std::span<const std::string> texts, std::span<const int> lines, Operator_List_Kind kind,
+                              bool fixed, const Cell_Type& cell, Space_Group_Type& spg) {
+  std::vector<std::string> notes;
+  std::string error;
+  if (Build_Operator_Group(texts, lines, Structure_IO_File, kind, fixed, spg, notes, error) != Operator_List_Verdict::Group) {
+    Set_Structure_IO_Error(" => " + error);
+    return false;
+  }
+  // Operators that do not keep the cell (a 4-fold in a cell of three lengths) would give one
+  // contact of a site at as many lengths as they map it.
+  if (const std::string off = Operator_Text_Off_Cell(texts, lines, Structure_IO_File, cell); !off.empty()) {
+    Set_Structure_IO_Error(" => " + off);
+    return false;
+  }
+  for (const std::string& n : notes) Add_Structure_IO_Note(" => " + n);
+  return true;
 }
 
 void Read_File_Line_List(std::string_view filename, File_Line_List_Type& list) {

@@ -19,6 +19,8 @@
 namespace gemlat {
 
 struct Space_Group_Type;
+struct Cell_Type;
+enum class Operator_List_Kind;
 
 // ============================================================== module error state
 inline constexpr std::size_t kStructure_IO_Message_Len = 150;
@@ -52,6 +54,13 @@ class Structure_IO_File_Scope {
  private:
   std::string saved_;
 };
+
+// The group of the operator texts a structure file lists (lines[k] the line of texts[k] in
+// Structure_IO_File), as generators or as the whole list: false, with the structure error set
+// naming the operator, its file and its line, when they make no group or do not keep the
+// cell; the notes of their reading go to the structure's notes.
+bool Structure_Operator_Group(std::span<const std::string> texts, std::span<const int> lines, Operator_List_Kind kind,
+                              bool fixed, const Cell_Type& cell, Space_Group_Type& spg);
 
 // ============================================================== line lists
 inline constexpr std::size_t kFile_Line_Len = 256;     // length of a line of a list

@@ -409,8 +409,6 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
 }
 
 bool Rotation_Keeps_Cell_Metric(const Mat3i& R, const std::array<float, 6>& cell) {
-  constexpr double Cell_Length_Tolerance = 1.01e-4;   // of the length
-  constexpr double Cell_Angle_Tolerance = 0.0101;     // degrees
   constexpr double kRad = 0.017453292519943295;
   const double l[3] = {cell[0], cell[1], cell[2]};
   const double cosines[3] = {std::cos(cell[3] * kRad), std::cos(cell[4] * kRad), std::cos(cell[5] * kRad)};

@@ -74,7 +74,10 @@ Operator_List_Verdict Build_Operator_Group(std::span<const std::string> texts, s
 // Whether the rotation R keeps the metric of the cell (a, b, c, alpha, beta, gamma) to within
 // the rounding of the values a file gives: the cell nearest to it that R keeps has each length
 // within 1.01e-4 (relative) and each angle within 0.0101 degree of the cell's (as the control
-// file's reader takes it: gamma 89.99 is kept, 89.98 is not).
+// file's reader takes it: gamma 89.99 is kept, 89.98 is not). The margin above 1e-4 and 0.01
+// holds the rounding of single precision.
+inline constexpr double Cell_Length_Tolerance = 1.01e-4;   // of the length
+inline constexpr double Cell_Angle_Tolerance = 0.0101;     // degrees
 bool Rotation_Keeps_Cell_Metric(const Mat3i& R, const std::array<float, 6>& cell);
 
 // Of the operator texts (lines[k] the line of texts[k], 0 when unknown), the first whose

@@ -121,50 +121,6 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode) {
   return true;
 }
 
-bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell) {
-  constexpr double kRad = 0.017453292519943295;
-  const double l[3] = {cell[0], cell[1], cell[2]};
-  const double cosines[3] = {std::cos(cell[3] * kRad), std::cos(cell[4] * kRad), std::cos(cell[5] * kRad)};
-  double G[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) G[i][j] = i == j ? l[i] * l[i] : l[i] * l[j] * cosines[3 - i - j];
-  // The mean of the metrics P^T G P over the powers P of R, up to the identity, is that of the
-  // cell nearest to the cell's that R keeps; a rotation whose powers never reach the identity
-  // keeps no cell.
-  double M[3][3] = {};
-  int P[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  int order = 0;
-  for (bool identity = false; !identity;) {
-    if (++order > 6) return false;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        for (int k = 0; k < 3; ++k)
-          for (int m = 0; m < 3; ++m) M[i][j] += P[k][i] * G[k][m] * P[m][j];
-    int next[3][3] = {};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j)
-        for (int k = 0; k < 3; ++k) next[i][j] += P[i][k] * R[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
-    identity = true;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        P[i][j] = next[i][j];
-        identity = identity && P[i][j] == (i == j ? 1 : 0);
-      }
-  }
-  // Its lengths and angles against the cell's own.
-  double t[3];
-  for (int i = 0; i < 3; ++i) {
-    t[i] = std::sqrt(std::max(M[i][i] / order, 0.0));
-    if (!(std::fabs(t[i] - l[i]) <= Cell_Length_Tolerance * l[i])) return false;
-  }
-  for (int i = 0; i < 3; ++i)
-    for (int j = i + 1; j < 3; ++j) {
-      const double c = t[i] > 0.0 && t[j] > 0.0 ? std::clamp(M[i][j] / order / (t[i] * t[j]), -1.0, 1.0) : 2.0;
-      if (!(std::fabs(std::acos(c) / kRad - cell[static_cast<std::size_t>(6 - i - j)]) <= Cell_Angle_Tolerance)) return false;
-    }
-  return true;
-}
-
 const char* Cell_Value_Name(std::size_t k) {
   static constexpr std::array<const char*, 6> kNames{"a", "b", "c", "alpha", "beta", "gamma"};
   return k < kNames.size() ? kNames[k] : "";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/math/math_types.h"
+#include "lib/symmetry/operator_input.h"
 #include "lib/symmetry/space_group_types.h"
 
 namespace rivano {
@@ -31,11 +32,13 @@ bool Apply_Laue_Cell_Constraints(int phase, int pattern, int* maximum_lcode = nu
 // (a, b, c, alpha, beta, gamma) to within the rounding of the values a file gives: the cell
 // nearest to it that R keeps (the mean of the metrics R's powers make of it) has each length
 // within Cell_Length_Tolerance (relative) and each angle within Cell_Angle_Tolerance of the
-// cell's, so that gamma 89.99 or 120.01 is kept and 89.98 is not. The margin above 1e-4 and
-// 0.01 holds the rounding of single precision.
-inline constexpr double Cell_Length_Tolerance = 1.01e-4;   // of the length
-inline constexpr double Cell_Angle_Tolerance = 0.0101;     // degrees
-bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell);
+// cell's, so that gamma 89.99 or 120.01 is kept and 89.98 is not: the library's rule, which
+// every reader of operators with a cell applies.
+using gemlat::Cell_Angle_Tolerance;
+using gemlat::Cell_Length_Tolerance;
+inline bool Keeps_Cell_Metric(const gemlat::Mat3i& R, const std::array<float, 6>& cell) {
+  return gemlat::Rotation_Keeps_Cell_Metric(R, cell);
+}
 // The first of ops that does not keep it, or -1: the reader refuses a cell line whose cell
 // the operators of its phase do not keep.
 int Operator_Off_Cell_Metric(std::span<const gemlat::Sym_Oper_Type> ops, const std::array<float, 6>& cell);
