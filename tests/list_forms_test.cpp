@@ -265,6 +265,14 @@ const std::vector<Reader>& Readers() {
       {.name = "tables of irreps (modanaw), a record of numbers",
        .files = call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader), .at = {.line = 5},
        .list = false, .spans = true, .compare = {"read.txt"}},
+      // rows of group A
+      // (end of the rows of group A)
+      // rows of group B
+      // (end of the rows of group B)
+      // rows of group C
+      // (end of the rows of group C)
+      // rows of group D
+      // (end of the rows of group D)
       // Fixed columns whose blanks are nothing: the plotting program's profile files, the
       // numor files of the instruments and the pattern library's count formats.
       {.name = "profile file, old layout (grafel)",
@@ -357,6 +365,14 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the toolbar's dimension file", {"dimension file (rivbar), MaxPOINT"}},
       {"the refinement program's dimension file", {"dimension file (rivanoc), MaxPOINT"}},
       {"kovane's satellite input", {".sat (kovane), CELL", ".sat (kovane), CWTOL", ".sat (kovane), a position of the list"}},
+      // readers of group A
+      // (end of the readers of group A)
+      // readers of group B
+      // (end of the readers of group B)
+      // readers of group C
+      // (end of the readers of group C)
+      // readers of group D
+      // (end of the readers of group D)
   };
   return d;
 }
@@ -364,12 +380,19 @@ const std::vector<Described_Reader>& Described_Readers() {
 // The described readers that have no row yet: each is a reader to give its row.
 const std::vector<std::string>& Readers_Without_A_Row() {
   static const std::vector<std::string> w = {
+      // group A
+      // (readers of group A below)
       "the control file's VARY and FIX keywords (eff_, flux_, back_)",
-      "the profile-points file",
       "the control file's symmetry-mode block: max_amplitude",
       "the cell check of a phase's reflection file",
       "the constraint commands (SAME, DLIM)",
       "the integrated-intensity file: its propagation vectors",
+      "the \"!Job\" line looked up by the plotting program and the toolbar",
+      // (end of group A)
+      // end of group A
+      // group B
+      // (readers of group B below)
+      "the profile-points file",
       "the time-of-flight lists of the resolution file",
       "the correction file of a pattern",
       "the variance-correction file",
@@ -377,12 +400,20 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       "the temperature file of a pattern",
       "the numerical profile file",
       "the raw counts written back at the end of a run",
+      // (end of group B)
+      // end of group B
+      // group C
+      // (readers of group C below)
       "the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
       "the multi-detector raw data files",
       "the efficiency file",
       "the peak file",
       "the pattern library's ISIS multi-bank profiles, PANalytical points and background points",
       "the editor's resolution file",
+      // (end of group C)
+      // end of group C
+      // group D
+      // (readers of group D below)
       "Kaleo's electron-diffraction plane file",
       "the additional scattering factors",
       "the density-map files",
@@ -390,8 +421,9 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       "the magnetic space-group database file",
       "the magnetic structure block of a .gmx file",
       "the bond-valence editor's DMAX field and the reduction editor's keys",
-      "the \"!Job\" line looked up by the plotting program and the toolbar",
       "the time-inversion number of a magnetic operator text",
+      // (end of group D)
+      // end of group D
   };
   return w;
 }

@@ -358,4 +358,16 @@ Call Control_File_Reader(const std::string& name, const std::string& data_name) 
   };
 }
 
+// calls of group A
+// (end of the calls of group A)
+
+// calls of group B
+// (end of the calls of group B)
+
+// calls of group C
+// (end of the calls of group C)
+
+// calls of group D
+// (end of the calls of group D)
+
 }  // namespace reader_calls
