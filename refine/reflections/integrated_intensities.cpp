@@ -475,19 +475,33 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   }
 
   // 3. Title and format line.
+  static constexpr const char* format_item = "Error reading the format item in the integrated intensity file";
   int line_no = 0;
   std::string line;
+  // The line a format was looked for in, where none was found: the first after the title that
+  // begins as one (a format without its closing parenthesis), else the line after the title.
+  int tried = 0;
+  bool tried_opens = false;
+  std::string tried_text;
   const auto next_header = [&] {
     const int rc = units::Read_Record(Int_Unit, line);
-    if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, "Error reading the format item in the integrated intensity file");
-    if (rc != 0) {
-      // An empty file, or one of no format line: the file is named.
-      Write_Stop_Detail(line_no == 0 ? " => The integrated intensity file " + file + " is empty"
-                                     : " => The integrated intensity file " + file + " ends after its line " +
-                                           std::to_string(line_no) + " without the format line of its reflections, "
-                                           "such as (3i4,2f10.2)");
-      Fail("Error reading the format item in the integrated intensity file");
+    if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, format_item);
+    if (rc == 0) return;
+    if (line_no == 0) {
+      Write_Stop_Detail(" => The integrated intensity file " + file + " is empty");
+      Fail(format_item);
     }
+    // A file of no format line: the line where it was due, and why that line is none.
+    if (tried == 0)
+      Fail(std::string(format_item) + ", line " + std::to_string(line_no + 1) + " of " + file +
+           ": the file ends after its title, where the format line of its reflections, such as (3i4,2f10.2), is due");
+    std::string shown = ftext::Visible(ftext::Trimmed(tried_text));
+    if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+    Fail(std::string(format_item) + ", line " + std::to_string(tried) + " of " + file + ": '" + shown +
+         "' is no format of its reflections, such as (3i4,2f10.2)" +
+         (tried_opens ? " (it does not end with its closing parenthesis)" : "") +
+         (line_no > tried ? ", nor is a line after it up to the end of the file (line " + std::to_string(line_no) + ")"
+                          : ", and the file ends there"));
   };
   next_header();
   ++line_no;
@@ -498,9 +512,15 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     ++line_no;
     const std::string t = ftext::Adjustl(line);
     const std::size_t n = ftext::Len_Trim(t);
-    if (n > 0 && t[0] == '(' && t[n - 1] == ')') {
+    const bool opens = n > 0 && t[0] == '(';
+    if (opens && t[n - 1] == ')') {
       format = std::string(ftext::Trim(ftext::Fixed(t, 60)));
       break;
+    }
+    if (tried == 0 || (opens && !tried_opens)) {
+      tried = line_no;
+      tried_opens = opens;
+      tried_text = line;
     }
   }
   out.Format = format;

@@ -260,8 +260,15 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
     const char* box;
   };
   const Case cases[] = {
-      {"Title only\n", "Error reading the format item in the integrated intensity file"},
-      {"Title\n3i4,2f10.2\n", "Error reading the format item in the integrated intensity file"},
+      // A file of no format line names the line where it was due and why that line is none.
+      {"Title only\n", "Error reading the format item in the integrated intensity file, line 2 of phase.int: the file "
+                       "ends after its title, where the format line of its reflections, such as (3i4,2f10.2), is due"},
+      {"Title\n3i4,2f10.2\n", "Error reading the format item in the integrated intensity file, line 2 of phase.int: "
+                               "'3i4,2f10.2' is no format of its reflections, such as (3i4,2f10.2), and the file ends there"},
+      {"Title\n! measured 2026\n(3i4,2f10.2,i4\n  1.0 0 0\n   1   0   0    100.00      4.00   1\n",
+       "Error reading the format item in the integrated intensity file, line 3 of phase.int: '(3i4,2f10.2,i4' is no "
+       "format of its reflections, such as (3i4,2f10.2) (it does not end with its closing parenthesis), nor is a line "
+       "after it up to the end of the file (line 5)"},
       {"Title\n(3i4,2f10.2)\n", "Error reading the integrated intensity file"},
       {"Title\n(3i4,2f10.2)\n abc def\n", "Error reading the integrated intensity file"},
       {"Title\n(3i4,2f10.2)\n  1.0 0 0\n", "Zero reflections!!"},
