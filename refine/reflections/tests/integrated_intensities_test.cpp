@@ -292,6 +292,26 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
   EXPECT_TRUE(Listing_Has(" -> Too many reflections!!! More than :"));
 }
 
+// A header line that does not read names the file, the line and why: the field refused, or the
+// end of the file before the line (the file alone was named).
+TEST_F(Int_File, AHeaderLineThatDoesNotReadIsNamedWithItsLine) {
+  const struct {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"Title\n(3i4,2f10.2)\n  1e39  0  0\n", "line 3: value 1, '1e39', is too large for a 4-byte real"},
+      {"Title\n(3i4,2f10.2)\n  0.84  0  0  1e39\n", "line 3: value 4, '1e39', is too large for a 4-byte real"},
+      {"Title\n! a note\n(3i4,2f10.2)\n  0.84  x  0\n", "line 4: value 2 does not read"},
+      {"Title\n(3i4,2f10.2)\n", "line 3: the file ends before it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(c.text), "Error reading the integrated intensity file");
+    EXPECT_TRUE(Screen_Has(std::string(" => Error reading the header line of the integrated intensity file: phase.int, ") + c.said));
+  }
+}
+
 // A line the file's format cannot read stops the run naming the file, the line, the columns of
 // its field and its text: it ended the list with a warning, and the reflections after it
 // were lost (a decimal comma ended its field and shifted the others, 1E39 was taken).
