@@ -271,6 +271,73 @@ const std::vector<Reader>& Readers() {
       // rows of group B
       // (end of the rows of group B)
       // rows of group C
+      {.name = "profile file (grafel), TEMP",
+       .files = call("tests/data/list_forms/grafel_fit", "run.lnt", reader_calls::Grafel_Prf_Record_Reader("run.lnt")),
+       .at = {.line = 1}, .first = 7, .values = 1, .list = false, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
+      {.name = "profile file (grafel), the reflection counts",
+       .files = call("tests/data/number_rule/prf", "ins10.prf", reader_calls::Grafel_Prf_Record_Reader("ins10.prf")),
+       .at = {.line = 3}, .list = false, .spans = true, .compare = {"read.txt"}},
+      {.name = "fit file (grafel), the number of points",
+       .files = call("tests/data/list_forms/grafel_fit", "run.lnt", reader_calls::Grafel_Prf_Record_Reader("run.lnt")),
+       .at = {.starts = "Points:"}, .first = 2, .values = 1, .list = false, .text_after = true, .compare = {"read.txt"}},
+      {.name = "fit file (grafel), a peak line",
+       .files = call("tests/data/list_forms/grafel_fit", "run.lnt", reader_calls::Grafel_Prf_Record_Reader("run.lnt")),
+       .at = {.line = 7}, .values = 10, .list = false, .text_after = true, .compare = {"read.txt"}},
+      {.name = "fit file (grafel), a point after the peaks",
+       .files = call("tests/data/list_forms/grafel_fit", "run.lnt", reader_calls::Grafel_Prf_Record_Reader("run.lnt")),
+       .at = {.line = 9}, .values = 5, .list = false, .spans = true, .compare = {"read.txt"}},
+      {.name = "raw data file (grafel), the wavelength",
+       .files = call("fuzz/corpus/grafel_raw_data_file", "scan.5k7o", reader_calls::Raw_Detector_Reader("scan.5k7o")),
+       .at = {.line = 2}, .first = 3, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
+      {.name = "raw data file (grafel), the detector efficiencies",
+       .files = call("fuzz/corpus/grafel_raw_data_file", "scan.5k7o", reader_calls::Raw_Detector_Reader("scan.5k7o")),
+       .at = {.line = 4}, .defaults = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+       .compare = {"read.txt"}},
+      {.name = "raw data file (grafel), the detector shifts",
+       .files = call("fuzz/corpus/grafel_raw_data_file", "scan.5k7o", reader_calls::Raw_Detector_Reader("scan.5k7o")),
+       .at = {.line = 5}, .defaults = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+       .compare = {"read.txt"}},
+      {.name = "raw data file (grafel), a line of counts",
+       .files = call("fuzz/corpus/grafel_raw_data_file", "scan.5k7o", reader_calls::Raw_Detector_Reader("scan.5k7o")),
+       .at = {.line = 14}, .values = 21, .kept = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21},
+       .compare = {"read.txt"}},
+      {.name = "efficiency file (grafel)",
+       .files = call("fuzz/corpus/grafel_efficiency_file", "points.eff", reader_calls::Efficiency_File_Reader("points.eff", 3)),
+       .at = {.line = 1}, .values = 3, .defaults = {2, 3}, .names = {"point number", "x term", "divisor"},
+       .compare = {"read.txt"}},
+      {.name = "peak file (grafel), the range and counts",
+       .files = call("fuzz/corpus/pik_file", "doublets-0200-0400.pik", reader_calls::Pik_File_Reader("doublets-0200-0400.pik")),
+       .at = {.line = 3}, .values = 12, .list = false, .text_after = true, .compare = {"read.txt"}},
+      {.name = "peak file (grafel), the wavelengths",
+       .files = call("fuzz/corpus/pik_file", "doublets-0200-0400.pik", reader_calls::Pik_File_Reader("doublets-0200-0400.pik")),
+       .at = {.line = 4}, .values = 2, .list = false, .text_after = true, .compare = {"read.txt"}},
+      {.name = "peak file (grafel), a global parameter",
+       .files = call("fuzz/corpus/pik_file", "doublets-0200-0400.pik", reader_calls::Pik_File_Reader("doublets-0200-0400.pik")),
+       .at = {.line = 9}, .values = 2, .list = false, .text_after = true, .compare = {"read.txt"}},
+      {.name = "peak file (grafel), a background point",
+       .files = call("fuzz/corpus/pik_file", "doublets-0200-0400.pik", reader_calls::Pik_File_Reader("doublets-0200-0400.pik")),
+       .at = {.line = 17}, .values = 3, .list = false, .text_after = true, .compare = {"read.txt"}},
+      {.name = "peak file (grafel), a peak",
+       .files = call("fuzz/corpus/pik_file", "doublets-0200-0400.pik", reader_calls::Pik_File_Reader("doublets-0200-0400.pik")),
+       .at = {.line = 22}, .values = 8, .list = false, .text_after = true, .compare = {"read.txt"}},
+      {.name = "ISIS multi-bank profile, a data line",
+       .files = call("fuzz/corpus/patterns_isis_banks", "two_banks.his", reader_calls::Isis_Banks_Reader("two_banks.his")),
+       .at = {.line = 4}, .values = 3, .compare = {"read.txt"}},
+      {.name = "ISIS multi-bank profile, fac_y",
+       .files = call("fuzz/corpus/patterns_isis_banks", "two_banks.his", reader_calls::Isis_Banks_Reader("two_banks.his")),
+       .at = {.line = 2}, .first = 2, .values = 1, .defaults = {1}, .compare = {"read.txt"}},
+      {.name = "PANalytical points (CSV)",
+       .files = call("fuzz/corpus/patterns_csv", "scan.csv", reader_calls::Pattern_Library_Reader("scan.csv", "PANALYTICAL")),
+       .at = {.line = 8}, .values = 2, .compare = {"read.txt"}, .line = "10 100"},
+      {.name = "background points file",
+       .files = call("fuzz/corpus/patterns_background_file", "int.bck", reader_calls::Background_File_Reader("int.bck", "INT")),
+       .at = {.line = 2}, .values = 2, .compare = {"read.txt"}},
+      {.name = "resolution file (cardel), WAVE",
+       .files = call("fuzz/corpus/cardel_irf", "cw.irf", reader_calls::Cardel_Irf_Reader("cw.irf")), .at = {.starts = "WAVE"},
+       .first = 2, .values = 3, .list = false, .compare = {"read.txt"}},
+      {.name = "resolution file (cardel), U V W X Y Z",
+       .files = call("fuzz/corpus/cardel_irf", "cw.irf", reader_calls::Cardel_Irf_Reader("cw.irf")), .at = {.line = 8},
+       .values = 6, .list = false, .compare = {"read.txt"}},
       // (end of the rows of group C)
       // rows of group D
       // (end of the rows of group D)
@@ -371,6 +438,20 @@ const std::vector<Described_Reader>& Described_Readers() {
       // readers of group B
       // (end of the readers of group B)
       // readers of group C
+      {"the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
+       {"profile file (grafel), TEMP", "profile file (grafel), the reflection counts", "fit file (grafel), the number of points",
+        "fit file (grafel), a peak line", "fit file (grafel), a point after the peaks"}},
+      {"the multi-detector raw data files",
+       {"raw data file (grafel), the wavelength", "raw data file (grafel), the detector efficiencies",
+        "raw data file (grafel), the detector shifts", "raw data file (grafel), a line of counts"}},
+      {"the efficiency file", {"efficiency file (grafel)"}},
+      {"the peak file",
+       {"peak file (grafel), the range and counts", "peak file (grafel), the wavelengths", "peak file (grafel), a global parameter",
+        "peak file (grafel), a background point", "peak file (grafel), a peak"}},
+      {"the pattern library's ISIS multi-bank profiles, PANalytical points and background points",
+       {"ISIS multi-bank profile, a data line", "ISIS multi-bank profile, fac_y", "PANalytical points (CSV)",
+        "background points file"}},
+      {"the editor's resolution file", {"resolution file (cardel), WAVE", "resolution file (cardel), U V W X Y Z"}},
       // (end of the readers of group C)
       // readers of group D
       // (end of the readers of group D)
@@ -405,12 +486,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       // end of group B
       // group C
       // (readers of group C below)
-      "the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
-      "the multi-detector raw data files",
-      "the efficiency file",
-      "the peak file",
-      "the pattern library's ISIS multi-bank profiles, PANalytical points and background points",
-      "the editor's resolution file",
       // (end of group C)
       // end of group C
       // group D
