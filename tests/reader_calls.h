@@ -57,6 +57,11 @@ Call Control_File_Reader(const std::string& name, const std::string& data_name);
 Run_Outcome Irreps_Table_Reader(const fs::path& folder);
 
 // calls of group A
+// The refinement program's reader of its control file, as Control_File_Reader, with the
+// values the reading makes of the lines it keeps as they stand (the VARY and FIX keywords,
+// the DLIM of a phase, the cell of a reflection file, Max_Amplitude) in read.txt: the
+// pattern parameters and codes, the phase cells, d-limits and amplitude limits read.
+Call Control_File_Values_Reader(const std::string& name, const std::string& data_name);
 // (end of the calls of group A)
 
 // calls of group B
