@@ -294,6 +294,9 @@ const std::vector<Reader>& Readers() {
       {.name = "control file, a DLIM command", .files = pcr_values("automatic_constraints.pcr"), .at = {.starts = "VARY xyz 0.5"},
        .first = 2, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"read.txt"},
        .line = "DLIM 1 0.85"},
+      {.name = "integrated intensities, a propagation vector",
+       .files = rivanoc({"refine/sxtal/tests/data"}, "sx_moved_vector.int", "sx_moved_vector"), .at = {.line = 5}, .values = 4,
+       .text_after = true, .number_after = true, .compare = {"sx_moved_vector.sum"}, .listing = "sx_moved_vector.out"},
       // (end of the rows of group A)
       // rows of group B
       // (end of the rows of group B)
@@ -400,6 +403,7 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the control file's symmetry-mode block: max_amplitude", {"control file, Max_Amplitude of a symmetry-mode block"}},
       {"the cell check of a phase's reflection file", {"reflection file of a phase, the cell after CELL:"}},
       {"the constraint commands (SAME, DLIM)", {"control file, DLIM of a phase name", "control file, a DLIM command"}},
+      {"the integrated-intensity file: its propagation vectors", {"integrated intensities, a propagation vector"}},
       // (end of the readers of group A)
       // readers of group B
       // (end of the readers of group B)
@@ -416,7 +420,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
   static const std::vector<std::string> w = {
       // group A
       // (readers of group A below)
-      "the integrated-intensity file: its propagation vectors",
       "the \"!Job\" line looked up by the plotting program and the toolbar",
       // (end of group A)
       // end of group A
