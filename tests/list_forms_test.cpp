@@ -297,6 +297,12 @@ const std::vector<Reader>& Readers() {
       {.name = "integrated intensities, a propagation vector",
        .files = rivanoc({"refine/sxtal/tests/data"}, "sx_moved_vector.int", "sx_moved_vector"), .at = {.line = 5}, .values = 4,
        .text_after = true, .number_after = true, .compare = {"sx_moved_vector.sum"}, .listing = "sx_moved_vector.out"},
+      {.name = "control file, the job code after !Job (grafel)",
+       .files = call("examples/rutile", "rutile_sim.pcr", reader_calls::Grafel_Job_Lookup("rutile_sim.pcr")),
+       .at = {.starts = "!Job", .after = 1}, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
+      {.name = "control file, the job code after !Job (rivbar)",
+       .files = call("examples/rutile", "rutile_sim.pcr", reader_calls::Rivbar_Job_Lookup("rutile_sim.pcr")),
+       .at = {.starts = "!Job", .after = 1}, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
       // (end of the rows of group A)
       // rows of group B
       // (end of the rows of group B)
@@ -404,6 +410,8 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the cell check of a phase's reflection file", {"reflection file of a phase, the cell after CELL:"}},
       {"the constraint commands (SAME, DLIM)", {"control file, DLIM of a phase name", "control file, a DLIM command"}},
       {"the integrated-intensity file: its propagation vectors", {"integrated intensities, a propagation vector"}},
+      {"the \"!Job\" line looked up by the plotting program and the toolbar",
+       {"control file, the job code after !Job (grafel)", "control file, the job code after !Job (rivbar)"}},
       // (end of the readers of group A)
       // readers of group B
       // (end of the readers of group B)
@@ -420,7 +428,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
   static const std::vector<std::string> w = {
       // group A
       // (readers of group A below)
-      "the \"!Job\" line looked up by the plotting program and the toolbar",
       // (end of group A)
       // end of group A
       // group B

@@ -5,6 +5,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "refine/pcr/mode_blocks.h"
+#include "plot/main_window/refinement_runs.h"
 #include "refine/pcr/symmetry_constraints.h"
 
 #include "editor/shell/shell_dialogs.h"
@@ -396,6 +397,24 @@ Call Control_File_Values_Reader(const std::string& name, const std::string& data
     return out;
   };
 }
+
+namespace {
+Call Job_Lookup(const std::string& name, bool (*needs_no_data)(const std::string&, std::string&)) {
+  return [name, needs_no_data](const fs::path& folder) {
+    Run_Outcome out;
+    std::string note;
+    const bool no_data = needs_no_data((folder / name).string(), note);
+    if (!note.empty()) out.out = note + "\n";
+    std::ofstream(folder / "read.txt") << (no_data ? "no data file needed\n" : "a data file needed\n");
+    return out;
+  };
+}
+}  // namespace
+
+Call Grafel_Job_Lookup(const std::string& name) {
+  return Job_Lookup(name, [](const std::string& pcr, std::string& note) { return grafel::Needs_No_Data_File(pcr, &note); });
+}
+Call Rivbar_Job_Lookup(const std::string& name) { return Job_Lookup(name, rivbar::Toolbar_Needs_No_Data_File); }
 // (end of the calls of group A)
 
 // calls of group B

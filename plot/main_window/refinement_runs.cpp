@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/fortio/fortio.h"
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
@@ -37,7 +38,8 @@ std::string Before_Last_Dot(const std::string& f) {
 
 }  // namespace
 
-bool Needs_No_Data_File(const std::string& pcr) {
+bool Needs_No_Data_File(const std::string& pcr, std::string* note) {
+  if (note) note->clear();
   // A look at the file: the run that reads it tells a block of NULs that ends it.
   std::string whole;
   units::Peek_Whole_Text(pcr, whole);
@@ -48,9 +50,18 @@ bool Needs_No_Data_File(const std::string& pcr) {
   for (std::size_t i = 0; i < std::min<std::size_t>(6, lines.size()); ++i) {
     if (lines[i].find("!Job") == std::string::npos) continue;
     if (i + 1 >= lines.size()) return false;
-    std::istringstream w(lines[i + 1]);
-    long job = 0;
-    if (w >> job) return job == 2 || job == -2 || job == 3 || job == -3;
+    // The first value of the line, list-directed ("1*2" is 2, "2,5" is 2).
+    int job = 0;
+    fortio::Targets t(job);
+    fortio::String_Source src(lines[i + 1]);
+    fortio::List_Rest rest;
+    fortio::List_Given given;
+    const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
+    if (st.ok() && given.given[0]) return job == 2 || job == -2 || job == 3 || job == -3;
+    if (note)
+      *note = "line " + std::to_string(i + 2) + " of " + Base_Name(pcr) + ", the job code after !Job: " +
+              (st.ok() ? fortio::No_Value_Why(given, 0) : fortio::List_Failure_Why(st)) +
+              ": the run is taken as needing a data file";
     return false;
   }
   return false;
@@ -148,7 +159,9 @@ void Run_Refinement_Program(bool& failed) {
     Error_Box("The control file " + name + " cannot be opened");
     return;
   }
-  const bool no_data = Needs_No_Data_File(name);
+  std::string note;
+  const bool no_data = Needs_No_Data_File(name, &note);
+  if (!note.empty()) kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, note, "Rivano Program");
   const std::size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
   std::string code = Before_Last_Dot(name);
