@@ -5,7 +5,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "refine/pcr/mode_blocks.h"
-#include "plot/main_window/refinement_runs.h"
+#include "plot/io/control_files.h"
 #include "refine/pcr/symmetry_constraints.h"
 
 #include "editor/shell/shell_dialogs.h"
