@@ -402,6 +402,7 @@ namespace {
 Call Job_Lookup(const std::string& name, bool (*needs_no_data)(const std::string&, std::string&)) {
   return [name, needs_no_data](const fs::path& folder) {
     Run_Outcome out;
+    out.status = 0;
     std::string note;
     const bool no_data = needs_no_data((folder / name).string(), note);
     if (!note.empty()) out.out = note + "\n";
