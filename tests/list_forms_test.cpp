@@ -275,7 +275,7 @@ const std::vector<Reader>& Readers() {
       {.name = "plane file (Kaleo), camera_constant",
        .files = call("tests/data/list_forms/kaleo_planes", "planes.eld", reader_calls::Kaleo_Plane_Reader("planes.eld")),
        .at = {.starts = "camera_constant"}, .first = 2, .values = 1, .defaults = {1}, .names = {"camera_constant"},
-       .text_after = true, .compare = {"read.txt"}},
+       .text_after = true, .number_after = true, .compare = {"read.txt"}},
       {.name = "plane file (Kaleo), a plane of the bases",
        .files = call("tests/data/list_forms/kaleo_planes", "planes.eld", reader_calls::Kaleo_Plane_Reader("planes.eld")),
        .at = {.starts = "reciprocal_bases", .after = 1}, .values = 3, .names = {"value 1 (u1)", "value 2 (u2)", "value 3 (angle)"},
@@ -309,7 +309,8 @@ const std::vector<Reader>& Readers() {
        .at = {.line = 108}, .values = 22, .spans = true, .compare = {"read.txt"}},
       {.name = "structure file of the bond-valence editor (valora), DMAX",
        .files = call("tools/valorac/examples", "rutile.gmx", reader_calls::Valora_Model_Reader("rutile.gmx")),
-       .at = {.starts = "DMAX"}, .first = 2, .values = 2, .defaults = {1, 2}, .text_after = true, .compare = {"read.txt"}},
+       .at = {.starts = "DMAX"}, .first = 2, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true,
+       .compare = {"read.txt"}},
       {.name = "control file of the reduction editor (sifter), KVEC",
        .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
        .at = {.starts = "KVEC"}, .first = 2, .values = 3, .text_after = true, .compare = {"read.txt"}},
@@ -319,6 +320,9 @@ const std::vector<Reader>& Readers() {
       {.name = "control file of the reduction editor (sifter), SCALE",
        .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
        .at = {.starts = "SCALE"}, .first = 2, .values = 1, .text_after = true, .compare = {"read.txt"}},
+      {.name = "moment operator text, the time inversion",
+       .files = call("tests/data/list_forms/moment_ops", "moments.txt", reader_calls::Moment_Operator_Reader("moments.txt")),
+       .at = {.line = 1}, .first = 3, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
       // (end of the rows of group D)
       // Fixed columns whose blanks are nothing: the plotting program's profile files, the
       // numor files of the instruments and the pattern library's count formats.
@@ -431,6 +435,7 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the bond-valence editor's DMAX field and the reduction editor's keys",
        {"structure file of the bond-valence editor (valora), DMAX", "control file of the reduction editor (sifter), KVEC",
         "control file of the reduction editor (sifter), TRANSF", "control file of the reduction editor (sifter), SCALE"}},
+      {"the time-inversion number of a magnetic operator text", {"moment operator text, the time inversion"}},
       // (end of the readers of group D)
   };
   return d;
@@ -473,7 +478,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       // end of group C
       // group D
       // (readers of group D below)
-      "the time-inversion number of a magnetic operator text",
       // (end of group D)
       // end of group D
   };

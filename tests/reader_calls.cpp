@@ -24,6 +24,8 @@
 #include "lib/sfac/scattering_sets.h"
 #include "lib/magnetic/mag_structure_block.h"
 #include "lib/magnetic/magnetic_database.h"
+#include "lib/symmetry/operator_symbols.h"
+#include "lib/symmetry/sym_operators.h"
 #include "tools/rivbar/toolbar.h"
 #include "tools/sablon/sablon_job.h"
 #include "tools/lumeno/lmv_file.h"
@@ -536,6 +538,35 @@ Call Sifter_Document_Reader(const std::string& name) {
     out << "\n";
     for (float v : d.kvec) out << v << " ";
     out << "\n";
+    return o;
+  };
+}
+Call Moment_Operator_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    std::istringstream in(Slurp((folder / name).string()));
+    Run_Outcome o;
+    o.status = 0;
+    std::ofstream out(folder / "read.txt");
+    int n = 0;
+    for (std::string l; std::getline(in, l);) {
+      ++n;
+      if (ftext::Trimmed(l).empty()) continue;
+      gemlat::Mat3i m{};
+      int phase = 0;
+      std::string why;
+      gemlat::Read_Msym_Text(l, m, phase, false, &why);
+      const std::string at = "line " + std::to_string(n) + " of " + name;
+      if (gemlat::Symmetry_Error) {
+        o.status = 1;
+        o.out += at + ": " + std::string(ftext::Trim(gemlat::Symmetry_Error_Message)) + "\n";
+      } else if (!why.empty()) {
+        o.out += at + ": the time inversion after the last comma does not read (" + why + "): 0 is taken\n";
+      }
+      for (const auto& row : m)
+        for (int v : row) out << v << " ";
+      out << phase << "\n";
+    }
+    gemlat::Reset_Symmetry_Error();
     return o;
   };
 }

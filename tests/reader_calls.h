@@ -87,6 +87,10 @@ Call Valora_Model_Reader(const std::string& name);
 // The reduction editor's reader of a control file (.red): its message boxes, the values of
 // its keys read.
 Call Sifter_Document_Reader(const std::string& name);
+// The symmetry library's reader of moment operator texts, one a line ("msym -u,-v,w, -1"):
+// its refusals and the time inversion that does not read, named with the line; the matrices
+// and the time inversions read.
+Call Moment_Operator_Reader(const std::string& name);
 // (end of the calls of group D)
 
 }  // namespace reader_calls

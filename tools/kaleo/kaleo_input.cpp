@@ -540,7 +540,12 @@ void Read_ED_Planes(std::istream& in, const std::string& name) {
       v << value;
       Console_Line(" => Error reading " + word + ", line-> " + raw + " (" + where() + ": " + why + "): " + word + " " +
                    v.str() + " is taken");
+      return;
     }
+    // The rest of the line is passed over: a number more on it is told.
+    const std::string rest = l.substr(word.size());
+    if (const std::size_t held = fortio::Count_List_Numbers(rest); held > 1)
+      Console_Line(" => " + fortio::Extra_Values_Note(name, at, held, 1, fortio::Has_Digit_Comma(rest)));
   };
   bool done = false;
   while (!done && ftext::Get_Line(in, line)) {
