@@ -340,6 +340,57 @@ const std::vector<Reader>& Readers() {
        .values = 6, .list = false, .compare = {"read.txt"}},
       // (end of the rows of group C)
       // rows of group D
+      {.name = "plane file (Kaleo), camera_constant",
+       .files = call("tests/data/list_forms/kaleo_planes", "planes.eld", reader_calls::Kaleo_Plane_Reader("planes.eld")),
+       .at = {.starts = "camera_constant"}, .first = 2, .values = 1, .defaults = {1}, .names = {"camera_constant"},
+       .text_after = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "plane file (Kaleo), a plane of the bases",
+       .files = call("tests/data/list_forms/kaleo_planes", "planes.eld", reader_calls::Kaleo_Plane_Reader("planes.eld")),
+       .at = {.starts = "reciprocal_bases", .after = 1}, .values = 3, .names = {"value 1 (u1)", "value 2 (u2)", "value 3 (angle)"},
+       .compare = {"read.txt"}},
+      {.name = "additional scattering factors, B_",
+       .files = call("tests/data/list_forms/sfac", "extra.txt", reader_calls::Scattering_Factors_Reader("extra.txt")),
+       .at = {.starts = "B_Fe"}, .first = 2, .values = 2, .text_after = true, .compare = {"read.txt"}},
+      {.name = "additional scattering factors, XCOEFF_",
+       .files = call("tests/data/list_forms/sfac", "extra.txt", reader_calls::Scattering_Factors_Reader("extra.txt")),
+       .at = {.starts = "XCOEFF_"}, .first = 2, .values = 9, .text_after = true, .compare = {"read.txt"}},
+      {.name = "density map (ondara), GRID",
+       .files = call("tests/data/list_forms/density_map", "cube.map", reader_calls::Density_Map_Reader("cube.map")),
+       .at = {.starts = "GRID"}, .first = 2, .values = 9, .text_after = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "density map (ondara), the densities",
+       .files = call("tests/data/list_forms/density_map", "cube.map", reader_calls::Density_Map_Reader("cube.map")),
+       .at = {.starts = "DENSITY_MAP", .after = 1}, .spans = true, .compare = {"read.txt"}},
+      {.name = "column data file (Pairan), r and G",
+       .files = tool("tests/data/list_forms/pairan_columns", "ni_cols.dat", {"Pairan", "ni"}), .at = {.line = 500},
+       .list = false, .compare = {"ni.prf"}},
+      {.name = "magnetic structure block (.gmx), kvect",
+       .files = call("tests/data/list_forms/mag_block", "helical.gmx", reader_calls::Magnetic_Block_Reader("helical.gmx")),
+       .at = {.starts = "kvect"}, .first = 2, .values = 3, .text_after = true, .compare = {"read.txt"}},
+      {.name = "magnetic structure block (.gmx), matom",
+       .files = call("tests/data/list_forms/mag_block", "helical.gmx", reader_calls::Magnetic_Block_Reader("helical.gmx")),
+       .at = {.starts = "matom"}, .first = 2, .values = 7, .text_after = true, .compare = {"read.txt"}},
+      {.name = "magnetic space-group database, a point operator",
+       .files = call("data/Docs", "magnetic_data.txt", reader_calls::Magnetic_Database_Reader("magnetic_data.txt")),
+       .at = {.line = 1}, .values = 12, .spans = true, .compare = {"read.txt"}},
+      {.name = "magnetic space-group database, a Wyckoff position",
+       .files = call("data/Docs", "magnetic_data.txt", reader_calls::Magnetic_Database_Reader("magnetic_data.txt")),
+       .at = {.line = 108}, .values = 22, .spans = true, .compare = {"read.txt"}},
+      {.name = "structure file of the bond-valence editor (valora), DMAX",
+       .files = call("tools/valorac/examples", "rutile.gmx", reader_calls::Valora_Model_Reader("rutile.gmx")),
+       .at = {.starts = "DMAX"}, .first = 2, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true,
+       .compare = {"read.txt"}},
+      {.name = "control file of the reduction editor (sifter), KVEC",
+       .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
+       .at = {.starts = "KVEC"}, .first = 2, .values = 3, .text_after = true, .compare = {"read.txt"}},
+      {.name = "control file of the reduction editor (sifter), TRANSF",
+       .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
+       .at = {.starts = "TRANSF"}, .first = 2, .values = 9, .text_after = true, .compare = {"read.txt"}},
+      {.name = "control file of the reduction editor (sifter), SCALE",
+       .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
+       .at = {.starts = "SCALE"}, .first = 2, .values = 1, .text_after = true, .compare = {"read.txt"}},
+      {.name = "moment operator text, the time inversion",
+       .files = call("tests/data/list_forms/moment_ops", "moments.txt", reader_calls::Moment_Operator_Reader("moments.txt")),
+       .at = {.line = 1}, .first = 3, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
       // (end of the rows of group D)
       // Fixed columns whose blanks are nothing: the plotting program's profile files, the
       // numor files of the instruments and the pattern library's count formats.
@@ -454,6 +505,19 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the editor's resolution file", {"resolution file (cardel), WAVE", "resolution file (cardel), U V W X Y Z"}},
       // (end of the readers of group C)
       // readers of group D
+      {"Kaleo's electron-diffraction plane file",
+       {"plane file (Kaleo), camera_constant", "plane file (Kaleo), a plane of the bases"}},
+      {"the additional scattering factors", {"additional scattering factors, B_", "additional scattering factors, XCOEFF_"}},
+      {"the density-map files", {"density map (ondara), GRID", "density map (ondara), the densities"}},
+      {"Pairan's column data files", {"column data file (Pairan), r and G"}},
+      {"the magnetic space-group database file",
+       {"magnetic space-group database, a point operator", "magnetic space-group database, a Wyckoff position"}},
+      {"the magnetic structure block of a .gmx file",
+       {"magnetic structure block (.gmx), kvect", "magnetic structure block (.gmx), matom"}},
+      {"the bond-valence editor's DMAX field and the reduction editor's keys",
+       {"structure file of the bond-valence editor (valora), DMAX", "control file of the reduction editor (sifter), KVEC",
+        "control file of the reduction editor (sifter), TRANSF", "control file of the reduction editor (sifter), SCALE"}},
+      {"the time-inversion number of a magnetic operator text", {"moment operator text, the time inversion"}},
       // (end of the readers of group D)
   };
   return d;
@@ -490,14 +554,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       // end of group C
       // group D
       // (readers of group D below)
-      "Kaleo's electron-diffraction plane file",
-      "the additional scattering factors",
-      "the density-map files",
-      "Pairan's column data files",
-      "the magnetic space-group database file",
-      "the magnetic structure block of a .gmx file",
-      "the bond-valence editor's DMAX field and the reduction editor's keys",
-      "the time-inversion number of a magnetic operator text",
       // (end of group D)
       // end of group D
   };

@@ -1,6 +1,7 @@
 #include "tests/reader_calls.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "editor/shell/shell_dialogs.h"
 #include "lib/instrument/calibration_files.h"
@@ -17,6 +18,14 @@
 #include "tools/irreps/pir_tables.h"
 #include "tools/kaleo/kaleo_input.h"
 #include "tools/kaleo/kaleo_state.h"
+#include "tools/ondara/map_model.h"
+#include "tools/sifter/sifter.h"
+#include "tools/valora/valora_model.h"
+#include "lib/sfac/scattering_sets.h"
+#include "lib/magnetic/mag_structure_block.h"
+#include "lib/magnetic/magnetic_database.h"
+#include "lib/symmetry/operator_symbols.h"
+#include "lib/symmetry/sym_operators.h"
 #include "tools/rivbar/toolbar.h"
 #include "tools/sablon/sablon_job.h"
 #include "tools/lumeno/lmv_file.h"
@@ -549,6 +558,199 @@ Call Cardel_Irf_Reader(const std::string& name) {
 // (end of the calls of group C)
 
 // calls of group D
+Call Kaleo_Plane_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    kaleo::Clear_Console();
+    kaleo::St = kaleo::Kaleo_State{};
+    std::istringstream in(Slurp((folder / name).string()));
+    kaleo::Read_ED_Planes(in, name);
+    Run_Outcome o;
+    o.status = 0;
+    for (const std::string& l : kaleo::Console_Lines()) o.out += Without_Folder(l, folder) + "\n";
+    std::ofstream out(folder / "read.txt");
+    out << kaleo::St.Camera_Constant << " " << kaleo::St.Angular_Tolerance << " " << kaleo::St.Recip_Length_Tolerance << " "
+        << kaleo::St.Max_Unindexed << "\n";
+    for (int k = 0; k < kaleo::St.N_ED_Planes; ++k) {
+      const kaleo::ED_Plane_Type& p = kaleo::St.ED_Planes[static_cast<std::size_t>(k)];
+      out << p.U1_Module << " " << p.U2_Module << " " << p.Angle_U1_U2 << " " << p.Ref_Angle << " " << p.Cent_Type << "\n";
+    }
+    return o;
+  };
+}
+
+Call Scattering_Factors_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    std::vector<std::string> lines;
+    std::istringstream in(Slurp((folder / name).string()));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    gemlat::Scattering_Set_Type set;
+    bool ok = false;
+    std::string message;
+    gemlat::Read_Additional_Scattering_Factors(lines, set, ok, message, name);
+    Run_Outcome o;
+    o.status = ok ? 0 : 1;
+    o.out = message + "\n";
+    std::ofstream out(folder / "read.txt");
+    for (int k = 0; k < set.Species_Count; ++k) {
+      const std::size_t m = static_cast<std::size_t>(k);
+      out << set.Species_Symbol[m] << " " << set.Br[m] << " " << set.Bi[m] << " " << set.Dfp[m] << " " << set.Dfpp[m];
+      for (float a : set.Xray_Coefficients[m].a) out << " " << a;
+      for (float b : set.Xray_Coefficients[m].b) out << " " << b;
+      out << " " << set.Xray_Coefficients[m].c << "\n";
+    }
+    return o;
+  };
+}
+
+Call Density_Map_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    ondara::Map() = ondara::Map_State{};
+    std::string message;
+    std::vector<std::string> notes;
+    const bool ok = ondara::Convert_Gmx_Map((folder / name).string(), (folder / "map.bin").string(), message, &notes);
+    Run_Outcome o;
+    o.status = ok ? 0 : 1;
+    o.out = Without_Folder(message, folder) + "\n";
+    for (const std::string& n : notes) o.out += Without_Folder(n, folder) + "\n";
+    std::ofstream out(folder / "read.txt");
+    if (ok) {
+      const ondara::Map_State& m = ondara::Map();
+      out << m.Ngrid[0] << " " << m.Ngrid[1] << " " << m.Ngrid[2] << "\n";
+      for (float v : m.Rho.values()) out << v << "\n";
+    }
+    return o;
+  };
+}
+
+Call Magnetic_Block_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    gemlat::File_Line_List_Type file;
+    gemlat::Read_File_Line_List((folder / name).string(), file);
+    for (std::string& l : file.Line) l = ftext::Fixed(l, std::max<std::size_t>(l.size(), 256));
+    int first = 0, last = 0;
+    gemlat::Magnetic_Structure_Type s;
+    gemlat::Magnetic_Atom_List_Type atoms;
+    gemlat::Read_Mag_Structure_Block(file, first, last, s, atoms, nullptr, nullptr, nullptr, name);
+    Run_Outcome o;
+    o.status = gemlat::Mag_Error ? 1 : 0;
+    o.out = std::string(ftext::Trim(gemlat::Mag_Error_Message)) + "\n";
+    std::ofstream out(folder / "read.txt");
+    for (int k = 0; k < s.Num_Kvec; ++k)
+      out << s.Kvec[static_cast<std::size_t>(k)][0] << " " << s.Kvec[static_cast<std::size_t>(k)][1] << " "
+          << s.Kvec[static_cast<std::size_t>(k)][2] << "\n";
+    for (const gemlat::Magnetic_Atom_Type& a : atoms.Atoms)
+      out << a.Label << "|" << a.Sfac_Symbol << " " << a.X[0] << " " << a.X[1] << " " << a.X[2] << " " << a.Biso << " " << a.Occ
+          << "\n";
+    return o;
+  };
+}
+
+Call Magnetic_Database_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    gemlat::Free_Magnetic_Database();
+    gemlat::Read_Magnetic_Database_File((folder / name).string());
+    Run_Outcome o;
+    o.status = gemlat::Mag_Db_Error ? 1 : 0;
+    o.out = Without_Folder(std::string(ftext::Trim(gemlat::Mag_Db_Message)), folder) + "\n";
+    std::ofstream out(folder / "read.txt");
+    if (gemlat::Mag_Db_Error) return o;
+    for (const gemlat::Mag_Db_Point_Op& p : gemlat::Nonhex_Point_Ops) {
+      out << p.Symbol << "|" << p.Xyz;
+      for (const auto& row : p.Matrix)
+        for (int v : row) out << " " << v;
+      out << "\n";
+    }
+    for (int g = 1; g <= 5; ++g) {
+      const gemlat::Mag_Db_Group_Entry& e = gemlat::Mag_Db_Group(g);
+      out << e.Bns_Symbol << " " << e.Op_Count << " " << e.Site_Count << "\n";
+      for (const gemlat::Mag_Db_Operator& op : e.Bns.Ops)
+        out << op.Point << " " << op.Trans_Num[0] << " " << op.Trans_Num[1] << " " << op.Trans_Num[2] << " " << op.Trans_Den
+            << " " << op.Time << "\n";
+      for (const auto& site : e.Bns.Positions)
+        for (const gemlat::Mag_Db_Position& q : site) {
+          out << q.Num[0] << " " << q.Num[1] << " " << q.Num[2] << " " << q.Den;
+          for (const auto& row : q.Xyz)
+            for (int v : row) out << " " << v;
+          for (const auto& row : q.Moment)
+            for (int v : row) out << " " << v;
+          out << "\n";
+        }
+    }
+    return o;
+  };
+}
+Call Valora_Model_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    valora::Input_Model m;
+    valora::Reset_Model(m);
+    std::string message;
+    std::vector<std::string> notes;
+    const bool ok = valora::Read_Input_File((folder / name).string(), m, message, notes);
+    Run_Outcome o;
+    o.status = ok ? 0 : 1;
+    o.out = Without_Folder(message, folder) + "\n";
+    for (const std::string& n : notes) o.out += Without_Folder(n, folder) + "\n";
+    std::ofstream(folder / "read.txt") << m.dist_limits << "|" << m.tolerance << "|" << m.restr_limits << "\n";
+    return o;
+  };
+}
+
+Call Sifter_Document_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    kit::headless::Use();
+    kit::headless::Clear_Transcript();
+    sifter::Document() = sifter::Red_Document{};
+    sifter::State().end_request = 0;
+    sifter::State().file_name = (folder / name).string();
+    try {
+      sifter::Load_Red_Document();
+    } catch (const std::exception&) {
+      // a box without an answer: its words stand in the transcript
+    }
+    Run_Outcome o;
+    o.status = sifter::State().end_request == -1 ? 1 : 0;
+    for (const std::string& l : kit::headless::Transcript_Lines())
+      if (l.rfind("box ", 0) == 0) o.out += Without_Folder(l, folder) + "\n";
+    const sifter::Red_Document& d = sifter::Document();
+    std::ofstream out(folder / "read.txt");
+    for (float v : d.cell) out << v << " ";
+    out << "\n" << d.wave << " " << d.scale << " " << d.epsil << "\n";
+    for (float v : d.trans) out << v << " ";
+    out << "\n";
+    for (float v : d.kvec) out << v << " ";
+    out << "\n";
+    return o;
+  };
+}
+Call Moment_Operator_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    std::istringstream in(Slurp((folder / name).string()));
+    Run_Outcome o;
+    o.status = 0;
+    std::ofstream out(folder / "read.txt");
+    int n = 0;
+    for (std::string l; std::getline(in, l);) {
+      ++n;
+      if (ftext::Trimmed(l).empty()) continue;
+      gemlat::Mat3i m{};
+      int phase = 0;
+      std::string why;
+      gemlat::Read_Msym_Text(l, m, phase, false, &why);
+      const std::string at = "line " + std::to_string(n) + " of " + name;
+      if (gemlat::Symmetry_Error) {
+        o.status = 1;
+        o.out += at + ": " + std::string(ftext::Trim(gemlat::Symmetry_Error_Message)) + "\n";
+      } else if (!why.empty()) {
+        o.out += at + ": the time inversion after the last comma does not read (" + why + "): 0 is taken\n";
+      }
+      for (const auto& row : m)
+        for (int v : row) out << v << " ";
+      out << phase << "\n";
+    }
+    gemlat::Reset_Symmetry_Error();
+    return o;
+  };
+}
 // (end of the calls of group D)
 
 }  // namespace reader_calls

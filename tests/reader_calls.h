@@ -84,6 +84,31 @@ Call Cardel_Irf_Reader(const std::string& name);
 // (end of the calls of group C)
 
 // calls of group D
+// The reciprocal-space visualizer's reader of an electron-diffraction plane file: its
+// console lines, the settings and the planes read.
+Call Kaleo_Plane_Reader(const std::string& name);
+// The library's reader of additional scattering factors (the lines of the file): its
+// refusal, or the entries read.
+Call Scattering_Factors_Reader(const std::string& name);
+// The map viewer's conversion of a GMX density map into a binary map: its refusal or notes,
+// the grid and the densities read.
+Call Density_Map_Reader(const std::string& name);
+// The library's reader of the magnetic structure block of a GMX file: its refusal, or the
+// propagation vectors and magnetic atoms read.
+Call Magnetic_Block_Reader(const std::string& name);
+// The library's reader of the magnetic space-group database file: its refusal, or the
+// point operators and the first groups read.
+Call Magnetic_Database_Reader(const std::string& name);
+// The bond-valence editor's reader of its structure file (the form's model): its notes, the
+// distance limits, tolerance and restraint limits read.
+Call Valora_Model_Reader(const std::string& name);
+// The reduction editor's reader of a control file (.red): its message boxes, the values of
+// its keys read.
+Call Sifter_Document_Reader(const std::string& name);
+// The symmetry library's reader of moment operator texts, one a line ("msym -u,-v,w, -1"):
+// its refusals and the time inversion that does not read, named with the line; the matrices
+// and the time inversions read.
+Call Moment_Operator_Reader(const std::string& name);
 // (end of the calls of group D)
 
 }  // namespace reader_calls
