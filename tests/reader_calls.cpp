@@ -517,6 +517,187 @@ Call Numerical_Profile_Reader(const std::string& code) {
 // (end of the calls of group B)
 
 // calls of group C
+}  // namespace reader_calls
+
+#include "editor/patterns/resolution_file.h"
+#include "lib/patterns/multibank_readers.h"
+#include "lib/patterns/pattern_tools.h"
+#include "plot/fit/peak_fit_setup.h"
+#include "plot/fit/pik_file.h"
+#include "plot/io/raw_detector_files.h"
+#include "plot/ops/scaling.h"
+
+namespace reader_calls {
+
+Call Grafel_Prf_Record_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    const std::string file = (folder / name).string();
+    gemlat::Diffraction_Pattern_Type profile;
+    grafel::Prf_Record record;
+    int status = 0;
+    std::string message;
+    grafel::Read_Prf_File(file, profile, record, status, message);
+    Run_Outcome o;
+    o.status = status == 0 ? 0 : 1;
+    for (const std::string& n : grafel::Prf_Notes()) o.out += Without_Folder(n, folder) + "\n";
+    if (status != 0) {
+      o.err = Without_Folder(grafel::Prf_Failure_Text(file, message), folder);
+      return o;
+    }
+    std::ofstream out(folder / "read.txt");
+    out << "temperature " << profile.tsample << "\nreflections " << record.nrefl << " phases " << record.nphases
+        << " excluded " << record.nexcl << "\n";
+    for (std::size_t i = 0; i < record.refl_pos.size(); ++i) out << record.refl_pos[i] << " " << record.refl_label[i] << "\n";
+    for (std::size_t i = 0; i < profile.x.size(); ++i) {
+      out << profile.x[i] << " " << profile.y[i];
+      if (i < profile.ycalc.size()) out << " " << profile.ycalc[i];
+      if (i < profile.background.size()) out << " " << profile.background[i];
+      out << "\n";
+    }
+    return o;
+  };
+}
+
+Call Raw_Detector_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    grafel::Efficiency_Correction = true;
+    int n = 0;
+    bool error = true;
+    std::string message;
+    const std::string file = (folder / name).string();
+    const int detectors = grafel::Raw_Detector_Count(name);
+    grafel::Read_Raw_Detector_File(file, detectors, n, error, message);
+    Run_Outcome o;
+    o.status = error ? 1 : 0;
+    o.err = Without_Folder(message, folder);
+    for (const std::string& m : grafel::Raw_Data_Notes()) o.out += Without_Folder(m, folder) + "\n";
+    if (error) return o;
+    std::ofstream out(folder / "read.txt");
+    for (int d = 1; d <= n; ++d) {
+      const gemlat::Diffraction_Pattern_Type& p = grafel::Profile(d);
+      out << "detector " << d << " lambda " << p.conversion[0] << "\n";
+      for (std::size_t i = 0; i < p.x.size(); ++i) out << p.x[i] << " " << p.y[i] << "\n";
+      grafel::Clear_Data_Profile(grafel::Profile(d));
+    }
+    return o;
+  };
+}
+
+Call Efficiency_File_Reader(const std::string& name, int n) {
+  return [name, n](const fs::path& folder) {
+    const std::string file = (folder / name).string();
+    std::vector<float> dx, e;
+    std::string message;
+    std::vector<std::string> notes;
+    Run_Outcome o;
+    o.status = grafel::Read_Efficiency_File(file, n, dx, e, message, notes) ? 0 : 1;
+    o.err = Without_Folder(message, folder);
+    for (const std::string& m : notes) o.out += Without_Folder(m, folder) + "\n";
+    if (o.status != 0) return o;
+    std::ofstream out(folder / "read.txt");
+    for (std::size_t j = 1; j < dx.size(); ++j) out << j << " " << dx[j] << " " << e[j] << "\n";
+    return o;
+  };
+}
+
+Call Pik_File_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    grafel::Reset_Peak_Fit_Setup();
+    bool error = false;
+    std::string message;
+    grafel::Read_Pik_File((folder / name).string(), error, &message);
+    Run_Outcome o;
+    o.status = error ? 1 : 0;
+    o.err = Without_Folder(message, folder);
+    if (error) return o;
+    const grafel::Peak_Fit_Setup& s = grafel::Fit_Setup();
+    const gemlat::LSQ_Conditions_Type& c = grafel::Fit_Conditions();
+    std::ofstream out(folder / "read.txt");
+    out << s.Ang_init << " " << s.Ang_fin << " " << s.Nbac << " " << s.Npeak << " " << c.ncyc << " " << s.Inte << " "
+        << s.Inst << " " << s.Jobt << " " << c.iweight << " " << c.corrmax << " " << c.constr << " " << c.percent << "\n"
+        << s.Lambda1 << " " << s.Lambda2 << " " << s.d2tof << "\n"
+        << s.ratio << " " << s.ratio_code << " " << s.S_L << " " << s.S_L_code << " " << s.D_L << " " << s.D_L_code << "\n";
+    for (std::size_t k = 0; k < 6; ++k) out << s.glb[k] << " " << s.glb_code[k] << "\n";
+    for (int i = 1; i <= s.Nbac; ++i) {
+      const auto& b = s.bkg[static_cast<std::size_t>(i)];
+      out << b.x << " " << b.y << " " << b.code << "\n";
+    }
+    for (int k = 1; k <= s.Npeak; ++k) {
+      const grafel::Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
+      out << p.position << " " << p.intensity << " " << p.shift_width << " " << p.shift_alpha << " " << p.shift_beta << " "
+          << p.shift_eta;
+      for (int code : p.codes) out << " " << code;
+      out << "\n";
+    }
+    return o;
+  };
+}
+
+Call Isis_Banks_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    std::vector<gemlat::Diffraction_Pattern_Type> banks(8);
+    int npat = static_cast<int>(banks.size());
+    gemlat::Reset_Patterns_Error();
+    gemlat::Read_Diffraction_Patterns((folder / name).string(), banks, npat, "ISIS");
+    Run_Outcome o;
+    o.status = gemlat::Err_Patterns ? 1 : 0;
+    o.err = Without_Folder(gemlat::Err_Patterns_Mess, folder);
+    o.out = Without_Folder(gemlat::Patterns_Warning, folder);
+    if (gemlat::Err_Patterns) return o;
+    std::ofstream out(folder / "read.txt");
+    for (int b = 0; b < npat; ++b) {
+      const gemlat::Diffraction_Pattern_Type& p = banks[static_cast<std::size_t>(b)];
+      out << "bank " << b + 1 << " " << p.npts << "\n";
+      for (int i = 0; i < p.npts; ++i) out << p.x[i] << " " << p.y[i] << " " << p.sigma[i] << "\n";
+    }
+    return o;
+  };
+}
+
+Call Background_File_Reader(const std::string& name, const std::string& mode) {
+  return [name, mode](const fs::path& folder) {
+    gemlat::Diffraction_Pattern_Type p;
+    gemlat::Allocate_Diffraction_Pattern(p, 41);
+    for (int i = 0; i < 41; ++i) p.x[i] = static_cast<float>(i);
+    p.xmin = 0;
+    p.xmax = 40;
+    p.step = 1;
+    gemlat::Reset_Patterns_Error();
+    gemlat::Read_Background_File((folder / name).string(), mode, p);
+    Run_Outcome o;
+    o.status = gemlat::Err_Patterns ? 1 : 0;
+    o.err = Without_Folder(gemlat::Err_Patterns_Mess, folder);
+    o.out = Without_Folder(gemlat::Patterns_Warning, folder);
+    if (gemlat::Err_Patterns) return o;
+    std::ofstream out(folder / "read.txt");
+    for (std::size_t i = 0; i < p.background.size(); ++i) out << p.x[i] << " " << p.background[i] << "\n";
+    return o;
+  };
+}
+
+Call Cardel_Irf_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    const std::string file = (folder / name).string();
+    cardel::Irf_Data d;
+    std::vector<std::string> notes;
+    Run_Outcome o;
+    o.status = cardel::Irf_From_Text(Slurp(file), d, name, &notes) ? 0 : 1;
+    for (const std::string& m : notes) o.out += m + "\n";
+    if (o.status != 0) return o;
+    std::ofstream out(folder / "read.txt");
+    out << d.ireso << " " << d.jobt << " " << d.job << "\n"
+        << "PROF " << d.prof << " " << d.nprof << " " << d.shape[0] << " " << d.shape[1] << " " << d.shape[2] << "\n"
+        << "WAVE " << d.wave << " " << d.lambda[0] << " " << d.lambda[1] << " " << d.lambda[2] << "\n"
+        << "GEOM " << d.geom << " " << d.geometry << " " << d.geometry_value << "\n"
+        << "RKK " << d.rkk << " " << d.polarisation << "\n";
+    for (const auto& u : d.instrumental) {
+      for (float v : u) out << v << " ";
+      out << "\n";
+    }
+    for (const auto& t : d.points) out << t[0] << " " << t[1] << " " << t[2] << "\n";
+    return o;
+  };
+}
 // (end of the calls of group C)
 
 // calls of group D

@@ -76,6 +76,24 @@ Call Numerical_Profile_Reader(const std::string& code);
 // (end of the calls of group B)
 
 // calls of group C
+// The plotting program's reader of profile files: its notes, the points, the temperature,
+// the reflection counts and ticks read.
+Call Grafel_Prf_Record_Reader(const std::string& name);
+// The plotting program's reader of multi-detector raw data files (counts divided by the
+// efficiencies): the wavelength and every detector's points read.
+Call Raw_Detector_Reader(const std::string& name);
+// The plotting program's reader of efficiency files for n points: its notes or its refusal,
+// the x terms and divisors read.
+Call Efficiency_File_Reader(const std::string& name, int n);
+// The plotting program's reader of peak files: its refusal, or the fit set-up read.
+Call Pik_File_Reader(const std::string& name);
+// The pattern library's reader of ISIS multi-bank profiles: its error, or every bank's points.
+Call Isis_Banks_Reader(const std::string& name);
+// The pattern library's reader of background files in the mode, on a pattern of 0..40 by
+// steps of 1: its error, or the background.
+Call Background_File_Reader(const std::string& name, const std::string& mode);
+// The editor's reader of resolution files: its notes, the keywords and values read.
+Call Cardel_Irf_Reader(const std::string& name);
 // (end of the calls of group C)
 
 // calls of group D
