@@ -269,6 +269,57 @@ const std::vector<Reader>& Readers() {
       // rows of group A
       // (end of the rows of group A)
       // rows of group B
+      {.name = "profile-points file (.spr), the count of profiles",
+       .files = call("tests/data/list_forms/spr", "pts.spr", reader_calls::Profile_Points_Reader("pts.spr")), .at = {.line = 2},
+       .values = 2, .compare = {"read.txt"}},
+      {.name = "profile-points file (.spr), a profile",
+       .files = call("tests/data/list_forms/spr", "pts.spr", reader_calls::Profile_Points_Reader("pts.spr")), .at = {.line = 5},
+       .values = 9, .spans = true, .compare = {"read.txt"}},
+      {.name = "resolution file, LISTSIGGAM rows (time of flight)",
+       .files = call("tests/data/list_forms/tof", "bank.irf", reader_calls::Tof_Resolution_Reader("bank.irf")),
+       .at = {.starts = "LISTSIGGAM", .after = 1}, .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "resolution file, LISTALFBET rows on one line (time of flight)",
+       .files = call("tests/data/list_forms/tof", "bank.irf", reader_calls::Tof_Resolution_Reader("bank.irf")),
+       .at = {.starts = "LISTALFBET", .after = 1}, .values = 9, .spans = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "correction file (Cor 1), a pair", .files = rivanoc({pat, "tests/data/list_forms/cor1"}, "ins11.cor", "ins11"),
+       .at = {.line = 2}, .values = 2, .text_after = true, .number_after = true, .compare = {"ins11.prf", "ins11.sum"},
+       .listing = "ins11.out"},
+      {.name = "correction file (Cor 2), form, code and count",
+       .files = rivanoc({pat, "tests/data/list_forms/cor2"}, "ins11.cor", "ins11"), .at = {.line = 2}, .values = 3,
+       .spans = true, .compare = {"ins11.prf", "ins11.sum"}, .listing = "ins11.out"},
+      {.name = "correction file (Cor 2), the coefficients",
+       .files = rivanoc({pat, "tests/data/list_forms/cor2"}, "ins11.cor", "ins11"), .at = {.line = 3}, .values = 3,
+       .spans = true, .compare = {"ins11.prf", "ins11.sum"}, .listing = "ins11.out"},
+      {.name = "variance-correction file, code and multiplier",
+       .files = rivanoc({pat, "tests/data/list_forms/wgt"}, "ins11.wgt", "ins11"), .at = {.line = 2}, .values = 2,
+       .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"ins11.prf", "ins11.sum", "test_var.xy"},
+       .listing = "ins11.out"},
+      {.name = "variance-correction file, a line of the table",
+       .files = rivanoc({pat, "tests/data/list_forms/wgt"}, "ins11.wgt", "ins11"), .at = {.line = 3}, .values = 2,
+       .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"ins11.prf", "ins11.sum", "test_var.xy"},
+       .listing = "ins11.out"},
+      {.name = "additional background profile, values",
+       .files = rivanoc({pat, "tests/data/list_forms/more_bac"}, "ins11_1.bac", "ins11"), .at = {.line = 2}, .spans = true,
+       .compare = {"ins11.prf", "ins11.sum"}},
+      {.name = "additional background profile (Ins 10), a point",
+       .files = rivanoc({pat, "tests/data/list_forms/more_bac10"}, "ins10_1.bac", "ins10"), .at = {.line = 7}, .values = 2,
+       .nullable = {1}, .defaults = {2}, .text_after = true, .number_after = true, .compare = {"ins10.prf", "ins10.sum"},
+       .listing = "ins10.out"},
+      {.name = "temperature file, the temperature after TSAMP",
+       .files = call("tests/data/list_forms/temperature", "temps.txt",
+                     reader_calls::Temperature_File_Reader("temps.txt", "ins11.dat")),
+       .at = {.starts = "ins11.dat"}, .first = 3, .values = 1, .defaults = {1}, .text_after = true, .number_after = true,
+       .compare = {"read.txt"}, .listing = "listing.txt"},
+      {.name = "numerical profile file, its head",
+       .files = call("tests/data/list_forms/shp", "ins11.shp", reader_calls::Numerical_Profile_Reader("ins11")),
+       .at = {.line = 2}, .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "numerical profile file, a point",
+       .files = call("tests/data/list_forms/shp", "ins11.shp", reader_calls::Numerical_Profile_Reader("ins11")),
+       .at = {.line = 4}, .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "raw counts read back (Ins -11), the range",
+       .files = rivanoc({pat, "tests/data/list_forms/raw_counts"}, "ins11.dat", "ins11"), .at = {.line = 5}, .values = 3,
+       .spans = true,
+       .compare = {"ins11.prf"}},
       // (end of the rows of group B)
       // rows of group C
       {.name = "profile file (grafel), TEMP",
@@ -487,6 +538,19 @@ const std::vector<Described_Reader>& Described_Readers() {
       // readers of group A
       // (end of the readers of group A)
       // readers of group B
+      {"the profile-points file", {"profile-points file (.spr), the count of profiles", "profile-points file (.spr), a profile"}},
+      {"the time-of-flight lists of the resolution file",
+       {"resolution file, LISTSIGGAM rows (time of flight)", "resolution file, LISTALFBET rows on one line (time of flight)"}},
+      {"the correction file of a pattern",
+       {"correction file (Cor 1), a pair", "correction file (Cor 2), form, code and count",
+        "correction file (Cor 2), the coefficients"}},
+      {"the variance-correction file",
+       {"variance-correction file, code and multiplier", "variance-correction file, a line of the table"}},
+      {"the additional background profiles",
+       {"additional background profile, values", "additional background profile (Ins 10), a point"}},
+      {"the temperature file of a pattern", {"temperature file, the temperature after TSAMP"}},
+      {"the numerical profile file", {"numerical profile file, its head", "numerical profile file, a point"}},
+      {"the raw counts written back at the end of a run", {"raw counts read back (Ins -11), the range"}},
       // (end of the readers of group B)
       // readers of group C
       {"the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
@@ -538,14 +602,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       // end of group A
       // group B
       // (readers of group B below)
-      "the profile-points file",
-      "the time-of-flight lists of the resolution file",
-      "the correction file of a pattern",
-      "the variance-correction file",
-      "the additional background profiles",
-      "the temperature file of a pattern",
-      "the numerical profile file",
-      "the raw counts written back at the end of a run",
       // (end of group B)
       // end of group B
       // group C

@@ -37,6 +37,14 @@
 #include "refine/base/message_sink.h"
 #include "refine/pcr/control_file.h"
 #include "refine/pcr/pcr_io.h"
+#include "refine/base/run_error.h"
+#include "refine/dims/dims_state.h"
+#include "refine/patterns/pattern_state.h"
+#include "refine/pcr/pcr_access.h"
+#include "refine/pcr/profile_points.h"
+#include "refine/pcr/resolution_file.h"
+#include "refine/run/numerical_profile.h"
+#include "refine/run/pattern_temperature.h"
 
 namespace reader_calls {
 
@@ -371,6 +379,150 @@ Call Control_File_Reader(const std::string& name, const std::string& data_name) 
 // (end of the calls of group A)
 
 // calls of group B
+namespace {
+
+// The refinement program's messages of a call, with a stop shown and returned from (the
+// reader gives up where the program would end).
+class Call_Sink : public rivano::Capture_Sink {
+ public:
+  bool Declines_Stop() const override { return true; }
+};
+
+// A call of a refinement reader in the folder: the program's state as a run starts, the
+// messages caught, and the folder left afterwards.
+Run_Outcome In_Folder(const fs::path& folder, const std::function<void(Run_Outcome&, std::ofstream&)>& read) {
+  const std::string old_dir = osys::Current_Directory();
+  osys::Change_Directory(folder.string());
+  Call_Sink sink;
+  rivano::Message_Sink* old_sink = rivano::Set_Message_Sink(&sink);
+  units::Reset_All();
+  rivano::Init_Phase_Pattern_Defaults();
+  rivano::Clear_Run_Error();
+  gemlat::FindFMT_Error_Code = 0;
+  gemlat::FindFMT_Messages.Count = 0;
+  Run_Outcome out;
+  out.status = 0;
+  {
+    std::ofstream values(folder / "read.txt");
+    read(out, values);
+  }
+  for (const std::string& l : sink.lines) out.out += l + "\n";
+  for (const std::string& b : sink.boxes) {
+    out.err += b + "\n";
+    out.status = 1;
+  }
+  if (out.status != 0) fs::remove(folder / "read.txt");
+  units::Reset_All();
+  rivano::Set_Message_Sink(old_sink);
+  osys::Change_Directory(old_dir);
+  return out;
+}
+
+void Put_Values(std::ofstream& out, const std::vector<float>& v) {
+  for (float x : v) out << " " << x;
+  out << "\n";
+}
+
+}  // namespace
+
+Call Profile_Points_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    return In_Folder(folder, [&](Run_Outcome& o, std::ofstream& out) {
+      const int kept = rivano::Dims().Dimension_Limits.MaxPOINT;
+      rivano::Dims().Dimension_Limits.MaxPOINT = 100;
+      rivano::Reset_Profile_Points();
+      rivano::pcr::Files(1).Profile_Points_Name = name;
+      if (!rivano::Read_Profile_Points_File(1)) {
+        o.status = 1;
+        for (int k = 0; k < gemlat::FindFMT_Messages.Count; ++k)
+          o.err += std::string(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(k)])) + "\n";
+      } else {
+        const rivano::Profile_Points_State& st = rivano::Profile_Points();
+        out << st.Highest_Point << " '" << st.Label << "' " << st.Total << " " << st.Mean << "\n";
+        for (const rivano::Profile_Point_Record& r : st.Profiles) {
+          out << r.First << " " << r.Last << " " << r.Value1 << " " << r.Value2 << " " << r.Value3 << " " << r.Value4 << " "
+              << r.Value5;
+          Put_Values(out, r.Intensity);
+        }
+      }
+      rivano::Reset_Profile_Points();
+      rivano::Dims().Dimension_Limits.MaxPOINT = kept;
+    });
+  };
+}
+
+Call Tof_Resolution_Reader(const std::string& name) {
+  return [name](const fs::path& folder) {
+    return In_Folder(folder, [&](Run_Outcome& o, std::ofstream& out) {
+      rivano::Reset_Resolution_Files();
+      rivano::pcr::H().NPATT = 1;
+      rivano::pcr::H().Nph = 1;
+      rivano::pcr::Pat(1).Res = 5;
+      rivano::pcr::Pat(1).Uni = 1;
+      rivano::pcr::Files(1).Resolution_Name = name;
+      rivano::Read_Resolution_File(1);
+      if (rivano::Run_Errors().Run_Error_Flag) {
+        o.status = 1;
+        o.err += rivano::Run_Errors().Run_Error_Text + "\n";
+      } else {
+        const rivano::Resolution_Data& d = rivano::Resolution_Files()(1);
+        const rivano::Tof_Resolution& t = d.Tof;
+        out << t.Zero_i << " " << t.Dtt1_i << " " << t.Dtt2_i << " " << t.TwoThetaBank << " " << t.Tof_min << " "
+            << t.Tof_max << " " << d.Res_List_SigGam << d.Res_List_AlfBet << d.Res_List_Shift << "\n";
+        for (const std::vector<float>* c : {&d.Res_Tab_X, &d.Res_Tab_G, &d.Res_Tab_L, &d.Res_Tab_Alpha, &d.Res_Tab_Beta,
+                                            &d.Res_Tab_Shift})
+          Put_Values(out, *c);
+      }
+      rivano::Reset_Resolution_Files();
+    });
+  };
+}
+
+Call Temperature_File_Reader(const std::string& name, const std::string& data) {
+  return [name, data](const fs::path& folder) {
+    return In_Folder(folder, [&](Run_Outcome&, std::ofstream& out) {
+      units::Open_Options w;
+      w.status = "replace";
+      w.action = "write";
+      units::Open(7, "listing.txt", w);
+      rivano::Temperature_File_Data() = {true, name};
+      const std::size_t dot = data.find('.');
+      rivano::pcr::H().NPATT = 1;
+      rivano::pcr::Files(1).Data_Name = data.substr(0, dot);
+      rivano::pcr::Files(1).Data_Ext = dot == std::string::npos ? std::string() : data.substr(dot);
+      rivano::Pattern_Readers()(1).TSAMP = 4.2f;   // what the data file gave
+      rivano::Read_Pattern_Temperature(1);
+      out << rivano::Pattern_Readers()(1).TSAMP << "\n";
+      rivano::Temperature_File_Data() = {};
+      units::Close(7);
+    });
+  };
+}
+
+Call Numerical_Profile_Reader(const std::string& code) {
+  return [code](const fs::path& folder) {
+    return In_Folder(folder, [&](Run_Outcome&, std::ofstream& out) {
+      rivano::Pcr_Context() = rivano::Pcr_Run_Context{};
+      rivano::Pcr_Context().Code = code;
+      rivano::pcr::H().NPATT = 1;
+      rivano::Reset_Numerical_Profile();
+      rivano::Read_Numerical_Profile(1);
+      const rivano::Numerical_Profile_Table& t = rivano::Numerical_Profile();
+      if (t.Read) {
+        out << t.NP << " " << t.NC;
+        for (int c = 0; c < t.NC; ++c) out << " " << t.Column[static_cast<std::size_t>(c)];
+        out << "\n";
+        for (int d = 0; d < t.NP; ++d) {
+          out << t.X[static_cast<std::size_t>(d)];
+          for (int c = 0; c < t.NC; ++c)
+            for (float v : t.Value[static_cast<std::size_t>(d)][static_cast<std::size_t>(c)]) out << " " << v;
+          out << "\n";
+        }
+      }
+      rivano::Reset_Numerical_Profile();
+    });
+  };
+}
 // (end of the calls of group B)
 
 // calls of group C

@@ -60,6 +60,19 @@ Run_Outcome Irreps_Table_Reader(const fs::path& folder);
 // (end of the calls of group A)
 
 // calls of group B
+// The refinement program's reader of the profile-points file (the name in the folder, the
+// highest point the run accepts 0, MaxPOINT 100): its error, or the profiles read.
+Call Profile_Points_Reader(const std::string& name);
+// The refinement program's reader of the resolution file for a time-of-flight pattern of
+// resolution kind 5 (the name in the folder): its notes and error, or the values and tables read.
+Call Tof_Resolution_Reader(const std::string& name);
+// The look-up of the temperature of pattern 1, whose data file is data (a name with its
+// extension), in the temperature file of a sequential run (the name in the folder): the
+// listing it writes (listing.txt), and the temperature taken.
+Call Temperature_File_Reader(const std::string& name, const std::string& data);
+// The refinement program's reader of the numerical profile file (code.shp in the folder):
+// its stop, or the table read.
+Call Numerical_Profile_Reader(const std::string& code);
 // (end of the calls of group B)
 
 // calls of group C
