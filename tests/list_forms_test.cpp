@@ -120,6 +120,11 @@ const std::vector<Reader>& Readers() {
     return Reader_Files{{"refine/pcr/tests/data/round_trip", "tests/data/list_forms/pcr_files"}, file, {},
                         reader_calls::Control_File_Reader(file, "a")};
   };
+  // The same, with the values the reading makes of the lines it keeps as they stand.
+  const auto pcr_values = [](std::string file) {
+    return Reader_Files{{"refine/pcr/tests/data/round_trip", "tests/data/list_forms/pcr_files"}, file, {},
+                        reader_calls::Control_File_Values_Reader(file, "a")};
+  };
   const Reader_Files magnetic{{"examples/magnetic"}, "magnetic.pcr", {}, reader_calls::Control_File_Reader("magnetic.pcr", "magnetic")};
   static const std::vector<Reader> r = {
       // The refinement program's readers.
@@ -267,6 +272,38 @@ const std::vector<Reader>& Readers() {
        .files = call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader), .at = {.line = 5},
        .list = false, .spans = true, .compare = {"read.txt"}},
       // rows of group A
+      // The lines the control file keeps as they stand, read for the values they give.
+      {.name = "control file, the count after back_ of a VARY line", .files = pcr_values("multi_tof_ed_cw.pcr"),
+       .at = {.starts = "VARY dtt1t"}, .first = 5, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}, .line = "VARY dtt1t P0 back_ 4"},
+      {.name = "control file, the count after eff_ of a VARY line", .files = pcr_values("laue.pcr"),
+       .at = {.starts = "VARY eff_"}, .first = 3, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}, .line = "VARY eff_ 3 abs_2 multiphase"},
+      {.name = "control file, the count after flux_ of a FIX line", .files = pcr_values("laue.pcr"),
+       .at = {.starts = "FIX flux_"}, .first = 3, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}, .line = "FIX flux_ 3"},
+      {.name = "control file, Max_Amplitude of a symmetry-mode block", .files = pcr_values("modes.pcr"),
+       .at = {.starts = "Max_Amplitude"}, .first = 2, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}},
+      {.name = "reflection file of a phase, the cell after CELL:",
+       .files = {{"tests/data/list_forms/cell_check", "tests/data/list_forms/pcr_files"}, "cell.hkl", {},
+                 reader_calls::Control_File_Values_Reader("cell.pcr", "a")},
+       .at = {.line = 2}, .first = 6, .values = 6, .defaults = {1, 2, 3, 4, 5, 6}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}},
+      {.name = "control file, DLIM of a phase name", .files = pcr_values("atom_layouts.pcr"), .at = {.starts = "Cmds DLIM"},
+       .first = 3, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "control file, a DLIM command", .files = pcr_values("automatic_constraints.pcr"), .at = {.starts = "VARY xyz 0.5"},
+       .first = 2, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"read.txt"},
+       .line = "DLIM 1 0.85"},
+      {.name = "integrated intensities, a propagation vector",
+       .files = rivanoc({"refine/sxtal/tests/data"}, "sx_moved_vector.int", "sx_moved_vector"), .at = {.line = 5}, .values = 4,
+       .text_after = true, .number_after = true, .compare = {"sx_moved_vector.sum"}, .listing = "sx_moved_vector.out"},
+      {.name = "control file, the job code after !Job (grafel)",
+       .files = call("examples/rutile", "rutile_sim.pcr", reader_calls::Grafel_Job_Lookup("rutile_sim.pcr")),
+       .at = {.starts = "!Job", .after = 1}, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
+      {.name = "control file, the job code after !Job (rivbar)",
+       .files = call("examples/rutile", "rutile_sim.pcr", reader_calls::Rivbar_Job_Lookup("rutile_sim.pcr")),
+       .at = {.starts = "!Job", .after = 1}, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
       // (end of the rows of group A)
       // rows of group B
       {.name = "profile-points file (.spr), the count of profiles",
@@ -536,6 +573,15 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the refinement program's dimension file", {"dimension file (rivanoc), MaxPOINT"}},
       {"kovane's satellite input", {".sat (kovane), CELL", ".sat (kovane), CWTOL", ".sat (kovane), a position of the list"}},
       // readers of group A
+      {"the control file's VARY and FIX keywords (eff_, flux_, back_)",
+       {"control file, the count after back_ of a VARY line", "control file, the count after eff_ of a VARY line",
+        "control file, the count after flux_ of a FIX line"}},
+      {"the control file's symmetry-mode block: max_amplitude", {"control file, Max_Amplitude of a symmetry-mode block"}},
+      {"the cell check of a phase's reflection file", {"reflection file of a phase, the cell after CELL:"}},
+      {"the constraint commands (SAME, DLIM)", {"control file, DLIM of a phase name", "control file, a DLIM command"}},
+      {"the integrated-intensity file: its propagation vectors", {"integrated intensities, a propagation vector"}},
+      {"the \"!Job\" line looked up by the plotting program and the toolbar",
+       {"control file, the job code after !Job (grafel)", "control file, the job code after !Job (rivbar)"}},
       // (end of the readers of group A)
       // readers of group B
       {"the profile-points file", {"profile-points file (.spr), the count of profiles", "profile-points file (.spr), a profile"}},
@@ -592,12 +638,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
   static const std::vector<std::string> w = {
       // group A
       // (readers of group A below)
-      "the control file's VARY and FIX keywords (eff_, flux_, back_)",
-      "the control file's symmetry-mode block: max_amplitude",
-      "the cell check of a phase's reflection file",
-      "the constraint commands (SAME, DLIM)",
-      "the integrated-intensity file: its propagation vectors",
-      "the \"!Job\" line looked up by the plotting program and the toolbar",
       // (end of group A)
       // end of group A
       // group B

@@ -1,7 +1,13 @@
 #include "tests/reader_calls.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+
+#include "platform/fortio/fortio.h"
+#include "refine/pcr/mode_blocks.h"
+#include "plot/io/control_files.h"
+#include "refine/pcr/symmetry_constraints.h"
 
 #include "editor/shell/shell_dialogs.h"
 #include "lib/instrument/calibration_files.h"
@@ -376,6 +382,57 @@ Call Control_File_Reader(const std::string& name, const std::string& data_name) 
 }
 
 // calls of group A
+Call Control_File_Values_Reader(const std::string& name, const std::string& data_name) {
+  return [name, data_name](const fs::path& folder) {
+    Run_Outcome out = Control_File_Reader(name, data_name)(folder);
+    if (out.status != 0) return out;
+    rivano::Pcr_Model& m = rivano::Pcr_Model_State();
+    std::ofstream o(folder / "read.txt");
+    const int patterns = std::min(m.Head.NPATT, rivano::lim::NPATT);
+    const auto put = [&](const std::string& what, float v) {
+      if (v != 0.0f) o << what << " " << fortio::Format("(G15.7)", v) << "\n";
+    };
+    for (int q = 1; q <= patterns && q <= m.Pattern_Global_Parameters.patterns; ++q)
+      for (int s = 1; s <= rivano::lim::NGL; ++s) {
+        const std::string at = "pattern " + std::to_string(q) + " slot " + std::to_string(s);
+        put(at + " value", m.Pattern_Global_Parameters.V(s, q));
+        put(at + " code", m.Pattern_Global_Parameters.C(s, q));
+      }
+    for (int p = 1; p <= std::min(m.Head.Nph, rivano::lim::NPHT); ++p) {
+      for (int q = 1; q <= patterns && q <= m.Phase_Pattern_Parameters.patterns; ++q) {
+        const std::string at = "phase " + std::to_string(p) + " pattern " + std::to_string(q);
+        for (int s = 6; s <= 11; ++s) {
+          put(at + " cell slot " + std::to_string(s) + " value", m.Phase_Pattern_Parameters.V(p, s, q));
+          put(at + " cell slot " + std::to_string(s) + " code", m.Phase_Pattern_Parameters.C(p, s, q));
+        }
+        put(at + " dlim", rivano::Dlim()[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(q - 1)]);
+      }
+      const rivano::Phase_Modes& md = rivano::Modes_Of(p);
+      o << "phase " << p << " max amplitude " << md.Max_Amplitude << " " << md.Max_Given << " " << md.Max_Magnetic_Amplitude
+        << " " << md.Max_Magnetic_Given << "\n";
+    }
+    return out;
+  };
+}
+
+namespace {
+Call Job_Lookup(const std::string& name, bool (*needs_no_data)(const std::string&, std::string&)) {
+  return [name, needs_no_data](const fs::path& folder) {
+    Run_Outcome out;
+    out.status = 0;
+    std::string note;
+    const bool no_data = needs_no_data((folder / name).string(), note);
+    if (!note.empty()) out.out = note + "\n";
+    std::ofstream(folder / "read.txt") << (no_data ? "no data file needed\n" : "a data file needed\n");
+    return out;
+  };
+}
+}  // namespace
+
+Call Grafel_Job_Lookup(const std::string& name) {
+  return Job_Lookup(name, [](const std::string& pcr, std::string& note) { return grafel::Needs_No_Data_File(pcr, &note); });
+}
+Call Rivbar_Job_Lookup(const std::string& name) { return Job_Lookup(name, rivbar::Toolbar_Needs_No_Data_File); }
 // (end of the calls of group A)
 
 // calls of group B

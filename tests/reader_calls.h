@@ -57,6 +57,15 @@ Call Control_File_Reader(const std::string& name, const std::string& data_name);
 Run_Outcome Irreps_Table_Reader(const fs::path& folder);
 
 // calls of group A
+// The refinement program's reader of its control file, as Control_File_Reader, with the
+// values the reading makes of the lines it keeps as they stand (the VARY and FIX keywords,
+// the DLIM of a phase, the cell of a reflection file, Max_Amplitude) in read.txt: the
+// pattern parameters and codes, the phase cells, d-limits and amplitude limits read.
+Call Control_File_Values_Reader(const std::string& name, const std::string& data_name);
+// The look of the plotting program and of the toolbar at a control file before a run (the
+// job code after "!Job"): the note on the screen, whether a data file is needed in read.txt.
+Call Grafel_Job_Lookup(const std::string& name);
+Call Rivbar_Job_Lookup(const std::string& name);
 // (end of the calls of group A)
 
 // calls of group B
