@@ -120,6 +120,11 @@ const std::vector<Reader>& Readers() {
     return Reader_Files{{"refine/pcr/tests/data/round_trip", "tests/data/list_forms/pcr_files"}, file, {},
                         reader_calls::Control_File_Reader(file, "a")};
   };
+  // The same, with the values the reading makes of the lines it keeps as they stand.
+  const auto pcr_values = [](std::string file) {
+    return Reader_Files{{"refine/pcr/tests/data/round_trip", "tests/data/list_forms/pcr_files"}, file, {},
+                        reader_calls::Control_File_Values_Reader(file, "a")};
+  };
   const Reader_Files magnetic{{"examples/magnetic"}, "magnetic.pcr", {}, reader_calls::Control_File_Reader("magnetic.pcr", "magnetic")};
   static const std::vector<Reader> r = {
       // The refinement program's readers.
@@ -267,8 +272,91 @@ const std::vector<Reader>& Readers() {
        .files = call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader), .at = {.line = 5},
        .list = false, .spans = true, .compare = {"read.txt"}},
       // rows of group A
+      // The lines the control file keeps as they stand, read for the values they give.
+      {.name = "control file, the count after back_ of a VARY line", .files = pcr_values("multi_tof_ed_cw.pcr"),
+       .at = {.starts = "VARY dtt1t"}, .first = 5, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}, .line = "VARY dtt1t P0 back_ 4"},
+      {.name = "control file, the count after eff_ of a VARY line", .files = pcr_values("laue.pcr"),
+       .at = {.starts = "VARY eff_"}, .first = 3, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}, .line = "VARY eff_ 3 abs_2 multiphase"},
+      {.name = "control file, the count after flux_ of a FIX line", .files = pcr_values("laue.pcr"),
+       .at = {.starts = "FIX flux_"}, .first = 3, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}, .line = "FIX flux_ 3"},
+      {.name = "control file, Max_Amplitude of a symmetry-mode block", .files = pcr_values("modes.pcr"),
+       .at = {.starts = "Max_Amplitude"}, .first = 2, .values = 1, .defaults = {1}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}},
+      {.name = "reflection file of a phase, the cell after CELL:",
+       .files = {{"tests/data/list_forms/cell_check", "tests/data/list_forms/pcr_files"}, "cell.hkl", {},
+                 reader_calls::Control_File_Values_Reader("cell.pcr", "a")},
+       .at = {.line = 2}, .first = 6, .values = 6, .defaults = {1, 2, 3, 4, 5, 6}, .text_after = true,
+       .number_after = true, .compare = {"read.txt"}},
+      {.name = "control file, DLIM of a phase name", .files = pcr_values("atom_layouts.pcr"), .at = {.starts = "Cmds DLIM"},
+       .first = 3, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "control file, a DLIM command", .files = pcr_values("automatic_constraints.pcr"), .at = {.starts = "VARY xyz 0.5"},
+       .first = 2, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"read.txt"},
+       .line = "DLIM 1 0.85"},
+      {.name = "integrated intensities, a propagation vector",
+       .files = rivanoc({"refine/sxtal/tests/data"}, "sx_moved_vector.int", "sx_moved_vector"), .at = {.line = 5}, .values = 4,
+       .text_after = true, .number_after = true, .compare = {"sx_moved_vector.sum"}, .listing = "sx_moved_vector.out"},
+      {.name = "control file, the job code after !Job (grafel)",
+       .files = call("examples/rutile", "rutile_sim.pcr", reader_calls::Grafel_Job_Lookup("rutile_sim.pcr")),
+       .at = {.starts = "!Job", .after = 1}, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
+      {.name = "control file, the job code after !Job (rivbar)",
+       .files = call("examples/rutile", "rutile_sim.pcr", reader_calls::Rivbar_Job_Lookup("rutile_sim.pcr")),
+       .at = {.starts = "!Job", .after = 1}, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
       // (end of the rows of group A)
       // rows of group B
+      {.name = "profile-points file (.spr), the count of profiles",
+       .files = call("tests/data/list_forms/spr", "pts.spr", reader_calls::Profile_Points_Reader("pts.spr")), .at = {.line = 2},
+       .values = 2, .compare = {"read.txt"}},
+      {.name = "profile-points file (.spr), a profile",
+       .files = call("tests/data/list_forms/spr", "pts.spr", reader_calls::Profile_Points_Reader("pts.spr")), .at = {.line = 5},
+       .values = 9, .spans = true, .compare = {"read.txt"}},
+      {.name = "resolution file, LISTSIGGAM rows (time of flight)",
+       .files = call("tests/data/list_forms/tof", "bank.irf", reader_calls::Tof_Resolution_Reader("bank.irf")),
+       .at = {.starts = "LISTSIGGAM", .after = 1}, .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "resolution file, LISTALFBET rows on one line (time of flight)",
+       .files = call("tests/data/list_forms/tof", "bank.irf", reader_calls::Tof_Resolution_Reader("bank.irf")),
+       .at = {.starts = "LISTALFBET", .after = 1}, .values = 9, .spans = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "correction file (Cor 1), a pair", .files = rivanoc({pat, "tests/data/list_forms/cor1"}, "ins11.cor", "ins11"),
+       .at = {.line = 2}, .values = 2, .text_after = true, .number_after = true, .compare = {"ins11.prf", "ins11.sum"},
+       .listing = "ins11.out"},
+      {.name = "correction file (Cor 2), form, code and count",
+       .files = rivanoc({pat, "tests/data/list_forms/cor2"}, "ins11.cor", "ins11"), .at = {.line = 2}, .values = 3,
+       .spans = true, .compare = {"ins11.prf", "ins11.sum"}, .listing = "ins11.out"},
+      {.name = "correction file (Cor 2), the coefficients",
+       .files = rivanoc({pat, "tests/data/list_forms/cor2"}, "ins11.cor", "ins11"), .at = {.line = 3}, .values = 3,
+       .spans = true, .compare = {"ins11.prf", "ins11.sum"}, .listing = "ins11.out"},
+      {.name = "variance-correction file, code and multiplier",
+       .files = rivanoc({pat, "tests/data/list_forms/wgt"}, "ins11.wgt", "ins11"), .at = {.line = 2}, .values = 2,
+       .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"ins11.prf", "ins11.sum", "test_var.xy"},
+       .listing = "ins11.out"},
+      {.name = "variance-correction file, a line of the table",
+       .files = rivanoc({pat, "tests/data/list_forms/wgt"}, "ins11.wgt", "ins11"), .at = {.line = 3}, .values = 2,
+       .defaults = {1, 2}, .text_after = true, .number_after = true, .compare = {"ins11.prf", "ins11.sum", "test_var.xy"},
+       .listing = "ins11.out"},
+      {.name = "additional background profile, values",
+       .files = rivanoc({pat, "tests/data/list_forms/more_bac"}, "ins11_1.bac", "ins11"), .at = {.line = 2}, .spans = true,
+       .compare = {"ins11.prf", "ins11.sum"}},
+      {.name = "additional background profile (Ins 10), a point",
+       .files = rivanoc({pat, "tests/data/list_forms/more_bac10"}, "ins10_1.bac", "ins10"), .at = {.line = 7}, .values = 2,
+       .nullable = {1}, .defaults = {2}, .text_after = true, .number_after = true, .compare = {"ins10.prf", "ins10.sum"},
+       .listing = "ins10.out"},
+      {.name = "temperature file, the temperature after TSAMP",
+       .files = call("tests/data/list_forms/temperature", "temps.txt",
+                     reader_calls::Temperature_File_Reader("temps.txt", "ins11.dat")),
+       .at = {.starts = "ins11.dat"}, .first = 3, .values = 1, .defaults = {1}, .text_after = true, .number_after = true,
+       .compare = {"read.txt"}, .listing = "listing.txt"},
+      {.name = "numerical profile file, its head",
+       .files = call("tests/data/list_forms/shp", "ins11.shp", reader_calls::Numerical_Profile_Reader("ins11")),
+       .at = {.line = 2}, .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "numerical profile file, a point",
+       .files = call("tests/data/list_forms/shp", "ins11.shp", reader_calls::Numerical_Profile_Reader("ins11")),
+       .at = {.line = 4}, .values = 3, .spans = true, .compare = {"read.txt"}},
+      {.name = "raw counts read back (Ins -11), the range",
+       .files = rivanoc({pat, "tests/data/list_forms/raw_counts"}, "ins11.dat", "ins11"), .at = {.line = 5}, .values = 3,
+       .spans = true,
+       .compare = {"ins11.prf"}},
       // (end of the rows of group B)
       // rows of group C
       {.name = "profile file (grafel), TEMP",
@@ -340,6 +428,57 @@ const std::vector<Reader>& Readers() {
        .values = 6, .list = false, .compare = {"read.txt"}},
       // (end of the rows of group C)
       // rows of group D
+      {.name = "plane file (Kaleo), camera_constant",
+       .files = call("tests/data/list_forms/kaleo_planes", "planes.eld", reader_calls::Kaleo_Plane_Reader("planes.eld")),
+       .at = {.starts = "camera_constant"}, .first = 2, .values = 1, .defaults = {1}, .names = {"camera_constant"},
+       .text_after = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "plane file (Kaleo), a plane of the bases",
+       .files = call("tests/data/list_forms/kaleo_planes", "planes.eld", reader_calls::Kaleo_Plane_Reader("planes.eld")),
+       .at = {.starts = "reciprocal_bases", .after = 1}, .values = 3, .names = {"value 1 (u1)", "value 2 (u2)", "value 3 (angle)"},
+       .compare = {"read.txt"}},
+      {.name = "additional scattering factors, B_",
+       .files = call("tests/data/list_forms/sfac", "extra.txt", reader_calls::Scattering_Factors_Reader("extra.txt")),
+       .at = {.starts = "B_Fe"}, .first = 2, .values = 2, .text_after = true, .compare = {"read.txt"}},
+      {.name = "additional scattering factors, XCOEFF_",
+       .files = call("tests/data/list_forms/sfac", "extra.txt", reader_calls::Scattering_Factors_Reader("extra.txt")),
+       .at = {.starts = "XCOEFF_"}, .first = 2, .values = 9, .text_after = true, .compare = {"read.txt"}},
+      {.name = "density map (ondara), GRID",
+       .files = call("tests/data/list_forms/density_map", "cube.map", reader_calls::Density_Map_Reader("cube.map")),
+       .at = {.starts = "GRID"}, .first = 2, .values = 9, .text_after = true, .number_after = true, .compare = {"read.txt"}},
+      {.name = "density map (ondara), the densities",
+       .files = call("tests/data/list_forms/density_map", "cube.map", reader_calls::Density_Map_Reader("cube.map")),
+       .at = {.starts = "DENSITY_MAP", .after = 1}, .spans = true, .compare = {"read.txt"}},
+      {.name = "column data file (Pairan), r and G",
+       .files = tool("tests/data/list_forms/pairan_columns", "ni_cols.dat", {"Pairan", "ni"}), .at = {.line = 500},
+       .list = false, .compare = {"ni.prf"}},
+      {.name = "magnetic structure block (.gmx), kvect",
+       .files = call("tests/data/list_forms/mag_block", "helical.gmx", reader_calls::Magnetic_Block_Reader("helical.gmx")),
+       .at = {.starts = "kvect"}, .first = 2, .values = 3, .text_after = true, .compare = {"read.txt"}},
+      {.name = "magnetic structure block (.gmx), matom",
+       .files = call("tests/data/list_forms/mag_block", "helical.gmx", reader_calls::Magnetic_Block_Reader("helical.gmx")),
+       .at = {.starts = "matom"}, .first = 2, .values = 7, .text_after = true, .compare = {"read.txt"}},
+      {.name = "magnetic space-group database, a point operator",
+       .files = call("data/Docs", "magnetic_data.txt", reader_calls::Magnetic_Database_Reader("magnetic_data.txt")),
+       .at = {.line = 1}, .values = 12, .spans = true, .compare = {"read.txt"}},
+      {.name = "magnetic space-group database, a Wyckoff position",
+       .files = call("data/Docs", "magnetic_data.txt", reader_calls::Magnetic_Database_Reader("magnetic_data.txt")),
+       .at = {.line = 108}, .values = 22, .spans = true, .compare = {"read.txt"}},
+      {.name = "structure file of the bond-valence editor (valora), DMAX",
+       .files = call("tools/valorac/examples", "rutile.gmx", reader_calls::Valora_Model_Reader("rutile.gmx")),
+       .at = {.starts = "DMAX"}, .first = 2, .values = 2, .defaults = {1, 2}, .text_after = true, .number_after = true,
+       .compare = {"read.txt"}},
+      {.name = "control file of the reduction editor (sifter), KVEC",
+       .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
+       .at = {.starts = "KVEC"}, .first = 2, .values = 3, .text_after = true, .compare = {"read.txt"}},
+      {.name = "control file of the reduction editor (sifter), TRANSF",
+       .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
+       .at = {.starts = "TRANSF"}, .first = 2, .values = 9, .text_after = true, .compare = {"read.txt"}},
+      {.name = "control file of the reduction editor (sifter), SCALE",
+       .files = call("tests/data/list_forms/sifter_keys", "keys.red", reader_calls::Sifter_Document_Reader("keys.red")),
+       .at = {.starts = "SCALE"}, .first = 2, .values = 1, .text_after = true, .compare = {"read.txt"}},
+      {.name = "moment operator text, the time inversion",
+       .files = call("tests/data/list_forms/moment_ops", "moments.txt", reader_calls::Moment_Operator_Reader("moments.txt")),
+       .at = {.line = 1}, .first = 3, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
       // (end of the rows of group D)
       // Fixed columns whose blanks are nothing: the plotting program's profile files, the
       // numor files of the instruments and the pattern library's count formats.
@@ -434,8 +573,30 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the refinement program's dimension file", {"dimension file (rivanoc), MaxPOINT"}},
       {"kovane's satellite input", {".sat (kovane), CELL", ".sat (kovane), CWTOL", ".sat (kovane), a position of the list"}},
       // readers of group A
+      {"the control file's VARY and FIX keywords (eff_, flux_, back_)",
+       {"control file, the count after back_ of a VARY line", "control file, the count after eff_ of a VARY line",
+        "control file, the count after flux_ of a FIX line"}},
+      {"the control file's symmetry-mode block: max_amplitude", {"control file, Max_Amplitude of a symmetry-mode block"}},
+      {"the cell check of a phase's reflection file", {"reflection file of a phase, the cell after CELL:"}},
+      {"the constraint commands (SAME, DLIM)", {"control file, DLIM of a phase name", "control file, a DLIM command"}},
+      {"the integrated-intensity file: its propagation vectors", {"integrated intensities, a propagation vector"}},
+      {"the \"!Job\" line looked up by the plotting program and the toolbar",
+       {"control file, the job code after !Job (grafel)", "control file, the job code after !Job (rivbar)"}},
       // (end of the readers of group A)
       // readers of group B
+      {"the profile-points file", {"profile-points file (.spr), the count of profiles", "profile-points file (.spr), a profile"}},
+      {"the time-of-flight lists of the resolution file",
+       {"resolution file, LISTSIGGAM rows (time of flight)", "resolution file, LISTALFBET rows on one line (time of flight)"}},
+      {"the correction file of a pattern",
+       {"correction file (Cor 1), a pair", "correction file (Cor 2), form, code and count",
+        "correction file (Cor 2), the coefficients"}},
+      {"the variance-correction file",
+       {"variance-correction file, code and multiplier", "variance-correction file, a line of the table"}},
+      {"the additional background profiles",
+       {"additional background profile, values", "additional background profile (Ins 10), a point"}},
+      {"the temperature file of a pattern", {"temperature file, the temperature after TSAMP"}},
+      {"the numerical profile file", {"numerical profile file, its head", "numerical profile file, a point"}},
+      {"the raw counts written back at the end of a run", {"raw counts read back (Ins -11), the range"}},
       // (end of the readers of group B)
       // readers of group C
       {"the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
@@ -454,6 +615,19 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the editor's resolution file", {"resolution file (cardel), WAVE", "resolution file (cardel), U V W X Y Z"}},
       // (end of the readers of group C)
       // readers of group D
+      {"Kaleo's electron-diffraction plane file",
+       {"plane file (Kaleo), camera_constant", "plane file (Kaleo), a plane of the bases"}},
+      {"the additional scattering factors", {"additional scattering factors, B_", "additional scattering factors, XCOEFF_"}},
+      {"the density-map files", {"density map (ondara), GRID", "density map (ondara), the densities"}},
+      {"Pairan's column data files", {"column data file (Pairan), r and G"}},
+      {"the magnetic space-group database file",
+       {"magnetic space-group database, a point operator", "magnetic space-group database, a Wyckoff position"}},
+      {"the magnetic structure block of a .gmx file",
+       {"magnetic structure block (.gmx), kvect", "magnetic structure block (.gmx), matom"}},
+      {"the bond-valence editor's DMAX field and the reduction editor's keys",
+       {"structure file of the bond-valence editor (valora), DMAX", "control file of the reduction editor (sifter), KVEC",
+        "control file of the reduction editor (sifter), TRANSF", "control file of the reduction editor (sifter), SCALE"}},
+      {"the time-inversion number of a magnetic operator text", {"moment operator text, the time inversion"}},
       // (end of the readers of group D)
   };
   return d;
@@ -464,24 +638,10 @@ const std::vector<std::string>& Readers_Without_A_Row() {
   static const std::vector<std::string> w = {
       // group A
       // (readers of group A below)
-      "the control file's VARY and FIX keywords (eff_, flux_, back_)",
-      "the control file's symmetry-mode block: max_amplitude",
-      "the cell check of a phase's reflection file",
-      "the constraint commands (SAME, DLIM)",
-      "the integrated-intensity file: its propagation vectors",
-      "the \"!Job\" line looked up by the plotting program and the toolbar",
       // (end of group A)
       // end of group A
       // group B
       // (readers of group B below)
-      "the profile-points file",
-      "the time-of-flight lists of the resolution file",
-      "the correction file of a pattern",
-      "the variance-correction file",
-      "the additional background profiles",
-      "the temperature file of a pattern",
-      "the numerical profile file",
-      "the raw counts written back at the end of a run",
       // (end of group B)
       // end of group B
       // group C
@@ -490,14 +650,6 @@ const std::vector<std::string>& Readers_Without_A_Row() {
       // end of group C
       // group D
       // (readers of group D below)
-      "Kaleo's electron-diffraction plane file",
-      "the additional scattering factors",
-      "the density-map files",
-      "Pairan's column data files",
-      "the magnetic space-group database file",
-      "the magnetic structure block of a .gmx file",
-      "the bond-valence editor's DMAX field and the reduction editor's keys",
-      "the time-inversion number of a magnetic operator text",
       // (end of group D)
       // end of group D
   };

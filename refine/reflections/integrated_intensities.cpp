@@ -18,6 +18,7 @@
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/reflections/observation_notes.h"
@@ -225,6 +226,41 @@ void Refuse_Tab_Among_Columns(const std::string& file, int line_no, const std::s
                           (detail.empty() ? std::string() : ": " + ftext::Visible(detail)) + ": '" + shown + "'";
   Write_Stop_Detail(why);
   Fail(" Error reading the integrated intensity file ");
+}
+
+// A propagation-vector line of the header: its index and three components, list-directed
+// (blanks or commas, repeat counts). A line of three numbers only gives the components of
+// vector i, and the run says so; a line that leaves a value without one (a null, a slash,
+// a word) is refused, naming the file, the line and the value. A number more is told.
+bool Read_Vector_Line(const std::string& file, long long at, int i, const std::string& line, int& idx, float& kx,
+                      float& ky, float& kz) {
+  const std::string name = std::string(ftext::Trim(file));
+  const std::string vector = "propagation vector " + std::to_string(i);
+  fortio::Targets t(idx, kx, ky, kz);
+  fortio::String_Source src(line);
+  fortio::List_Rest rest;
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
+  std::size_t missing = given.given.size();
+  for (std::size_t k = 0; k < given.given.size(); ++k)
+    if (!given.given[k]) {
+      missing = k;
+      break;
+    }
+  if (st.ok() && missing == given.given.size()) {
+    rivano::Note_Extra_Values(name, at, line, 4);
+    return true;
+  }
+  const std::string why = !st.ok() ? rivano::Read_Failure_Why(st, 4) : fortio::No_Value_Why(given, missing);
+  if (st.ok() || fortio::Count_List_Values(line) != 3 || fortio::Count_List_Numbers(line) != 3) {
+    Write_Stop_Detail(" => line " + std::to_string(at) + " of the integrated intensity file " + name + ": " + vector +
+                      " (index kx ky kz) cannot be read (" + why + ")");
+    return false;
+  }
+  idx = i;
+  if (!fortio::Read_List(line, kx, ky, kz).ok()) return false;
+  rivano::Note_Value_Taken(name, at, vector + " (index kx ky kz): " + why + ": its three values are taken as kx ky kz");
+  return true;
 }
 
 // Next non-comment line read with the field kinds into the targets.
@@ -699,12 +735,8 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
       if (gemlat::FindFMT_Error_Code == -1) Fail(" Error reading the k-vectors!! ");
       int idx = i;
       float kx = 0, ky = 0, kz = 0;
-      bool ok = gemlat::FindFMT_Error_Code == 0 && fortio::Read(vline, vfmt, idx, kx, ky, kz).ok();
-      if (!ok) {
-        idx = i;
-        ok = fortio::Read_List(vline, kx, ky, kz).ok();
-      }
-      if (!ok || !Finite_All({kx, ky, kz})) Fail(" Error reading the k-vectors!! ");
+      if (!Read_Vector_Line(file, gemlat::FindFMT_Line_Number, i, vline, idx, kx, ky, kz) || !Finite_All({kx, ky, kz}))
+        Fail(" Error reading the k-vectors!! ");
       const auto& kv = setup.K[static_cast<std::size_t>(i - 1)];
       if (std::fabs(kx - kv[0]) >= 1e-4f || std::fabs(ky - kv[1]) >= 1e-4f || std::fabs(kz - kv[2]) >= 1e-4f)
         Write_Screen_Line(fortio::Format("(A,I4)", " Difference between read and supplied K-vectors: ", idx));
