@@ -201,6 +201,11 @@ void Open_Prf_File(const std::string& name_in) {
     l.nperfiles = n - 1;
     return;
   }
+  if (!Prf_Notes().empty()) {
+    std::string said;
+    for (const std::string& m : Prf_Notes()) said += (said.empty() ? "" : "\r") + m;
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, said, "Profile file");
+  }
   if (l.prf_loaded) {
     if (l.ProfilePRFactive == 0) osys::Stop_Program("Fault /grafo_io_files/Open_Prf_File/37", osys::Stop_Kind::Fatal);
     kit::WMessageBox(kit::Box_Yes_No, kit::Icon_Question, 2,

@@ -1,6 +1,7 @@
 // The editor of instrumental resolution files: a file's title, its kind and, on the page
 // of that kind, one check box per keyword with the keyword's values.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -424,10 +425,17 @@ void Show_Irf_Editor() {
         std::string text;
         const bool opened = units::Read_Whole_Text(name + ".irf", text);
         Irf_Data d;
-        if (!opened || !Irf_From_Text(text, d)) {
+        std::vector<std::string> notes;
+        const std::string shown = std::filesystem::path(name + ".irf").filename().string();
+        if (!opened || !Irf_From_Text(text, d, shown, &notes)) {
           gemlat::Error_Message("Error reading IRF File! ");
           WDialogSelect(kIrfEditor);
           return;
+        }
+        if (!notes.empty()) {
+          std::string said;
+          for (const std::string& n : notes) said += (said.empty() ? "" : "\r") + n;
+          kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, said, "IRF File");
         }
         show(d);
       } else {

@@ -24,8 +24,9 @@ std::string Fixed(const std::array<float, N>& v, int w, int d, std::size_t n = N
   return s;
 }
 std::string Fixed1(float v, int w, int d) { return Fixed(std::array<float, 1>{v}, w, d); }
-// The numbers of a text (blanks and commas between them).
-std::vector<double> Numbers(std::string_view s) {
+// The numbers of a text (blanks and commas between them), up to the first word that is no
+// number (kept in stop when given).
+std::vector<double> Numbers(std::string_view s, std::string* stop = nullptr) {
   std::vector<double> out;
   std::string t(s);
   for (char& c : t)
@@ -33,7 +34,10 @@ std::vector<double> Numbers(std::string_view s) {
   std::istringstream in(t);
   for (std::string w; in >> w;) {
     double v = 0;
-    if (!kit::Parse_Real(w, v) || !std::isfinite(v)) break;
+    if (!kit::Parse_Real(w, v) || !std::isfinite(v)) {
+      if (stop) *stop = w;
+      break;
+    }
     out.push_back(v);
   }
   return out;
@@ -131,33 +135,49 @@ bool Irf_Text(const Irf_Data& d, std::string& text, std::string& error) {
   return true;
 }
 
-bool Irf_From_Text(std::string_view text, Irf_Data& d) {
+bool Irf_From_Text(std::string_view text, Irf_Data& d) { return Irf_From_Text(text, d, {}, nullptr); }
+
+bool Irf_From_Text(std::string_view text, Irf_Data& d, std::string_view file, std::vector<std::string>* notes) {
   d = Irf_Data{};
   std::istringstream in{std::string(text)};
   std::string line;
   if (!ftext::Get_Line(in, line)) return false;
+  int number = 1;
+  std::string stop;
+  // A keyword line whose values do not read is left out, and told.
+  const auto told = [&](const std::string& what, std::size_t got, bool taken) {
+    if (taken || !notes) return taken;
+    const std::string why = !stop.empty() && got < 6 ? "value " + std::to_string(got + 1) + ", '" + ftext::Visible(stop) + "', is no number"
+                                                     : "it ends before value " + std::to_string(got + 1);
+    notes->push_back("line " + std::to_string(number) + " of " + std::string(file) + ": " + what + " cannot be read (" + why +
+                     "): it is left out");
+    return taken;
+  };
   d.title = ftext::Trimmed_Line(line).substr(0, 150);
   d.ireso = Ireso_Of_Title(line);
   while (ftext::Get_Line(in, line)) {
+    ++number;
+    stop.clear();
     const std::string l = ftext::Trimmed_Line(line);
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
     std::string key = ftext::Upper(l.substr(0, 5));
     if (const std::size_t b = key.find(' '); b != std::string::npos) key = key.substr(0, b);
     const std::string rest = l.size() > key.size() ? l.substr(key.size()) : std::string();
-    const std::vector<double> v = Numbers(rest);
+    const std::vector<double> v = Numbers(rest, &stop);
+    const std::string the_line = "the " + key + " line";
     if (key == "JOBT") {
       d.jobt = true;
       d.job = ftext::Upper(ftext::Trimmed_Line(rest)).substr(0, 4);
     } else if (key == "PROF") {
-      if (v.size() >= 4) {
+      if (told(the_line, v.size(), v.size() >= 4)) {
         d.prof = true;
         d.nprof = std::fabs(v[0]) < 1.0e6 ? static_cast<int>(v[0]) : 0;
         d.shape = {static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3])};
       }
     } else if (key == "WAVE") {
-      d.wave = Take(v, d.lambda);
+      d.wave = told(the_line, v.size(), Take(v, d.lambda));
     } else if (key == "THRG") {
-      d.thrg = Take(v, d.range);
+      d.thrg = told(the_line, v.size(), Take(v, d.range));
     } else if (key == "GEOM") {
       d.geom = true;
       std::istringstream w(rest);
@@ -167,38 +187,45 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d) {
       std::string value;
       if (w >> value && kit::Parse_Real(value, x)) d.geometry_value = static_cast<float>(x);
     } else if (key == "CTHM") {
-      if (!v.empty()) {
+      if (told(the_line, v.size(), !v.empty())) {
         d.cthm = true;
         d.cos2 = static_cast<float>(v[0]);
       }
     } else if (key == "RKK") {
-      if (!v.empty()) {
+      if (told(the_line, v.size(), !v.empty())) {
         d.rkk = true;
         d.polarisation = static_cast<float>(v[0]);
       }
     } else if (key == "ASYM") {
-      d.asym = Take(v, d.asymmetry);
+      d.asym = told(the_line, v.size(), Take(v, d.asymmetry));
     } else if (key == "TWOTH") {
-      if (!v.empty()) {
+      if (told(the_line, v.size(), !v.empty())) {
         d.twoth = true;
         d.bank = static_cast<float>(v[0]);
       }
     } else if (key == "TOFRG") {
-      d.tofrg = Take(v, d.tof_range);
+      d.tofrg = told(the_line, v.size(), Take(v, d.tof_range));
     } else if (key == "D2TOF") {
-      d.d2tof = Take(v, d.dtt, d.ireso == 5 ? 2 : 1);
+      d.d2tof = told(the_line, v.size(), Take(v, d.dtt, d.ireso == 5 ? 2 : 1));
     } else if (key == "SIGMA") {
-      d.sigma = Take(v, d.sig);
+      d.sigma = told(the_line, v.size(), Take(v, d.sig));
     } else if (key == "GAMMA") {
-      d.gamma = Take(v, d.gam);
+      d.gamma = told(the_line, v.size(), Take(v, d.gam));
     } else if (key == "D2TOT") {
-      d.d2tot = Take(v, d.tot);
+      d.d2tot = told(the_line, v.size(), Take(v, d.tot));
     } else if (key == "ALFBE") {
-      d.alfbe = Take(v, d.ab);
+      d.alfbe = told(the_line, v.size(), Take(v, d.ab));
     } else if (key == "ALFBT") {
-      d.alfbt = Take(v, d.abt);
+      d.alfbt = told(the_line, v.size(), Take(v, d.abt));
     } else {
-      const std::vector<double> n = Numbers(l);
+      const std::vector<double> n = Numbers(l, &stop);
+      // One number is the count of table points, three a table point, six the instrumental
+      // values: a line of other numbers is left out, and told.
+      if (!n.empty() && n.size() != 1 && n.size() != 3 && n.size() != 6) {
+        if (n.size() < 6) stop.clear();
+        told(n.size() < 3 ? "a table point" : n.size() < 6 ? "a line of instrumental values" : "a line of at most 6 values",
+             n.size(), false);
+      }
       if (n.size() == 3 && static_cast<int>(d.points.size()) < Max_Irf_Points)
         d.points.push_back({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
       else if (n.size() == 6 && d.instrumental.size() < 2)

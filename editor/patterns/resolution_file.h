@@ -57,5 +57,8 @@ int Ireso_Of_Title(std::string_view line);
 bool Irf_Text(const Irf_Data& d, std::string& text, std::string& error);
 // The data of a file's text (the kind from its title line); false when it has no title.
 bool Irf_From_Text(std::string_view text, Irf_Data& d);
+// The same, telling in notes each keyword line whose values do not read (it is left out),
+// naming the file and the line.
+bool Irf_From_Text(std::string_view text, Irf_Data& d, std::string_view file, std::vector<std::string>* notes);
 
 }  // namespace cardel

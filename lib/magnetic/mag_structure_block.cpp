@@ -35,18 +35,26 @@ bool Starts(const std::string& w, std::string_view k) { return w.compare(0, k.si
 
 // Free-format read of the values; false unless each is given (a null or a slash leaves a
 // variable of the block without one).
+// Why the last read of values failed (empty when it did not).
+thread_local std::string Read_Why;
+
+bool Read_Status(const fortio::Status& st) {
+  Read_Why = st.ok() ? std::string() : fortio::List_Failure_Why(st);
+  return st.ok();
+}
+
 bool Read_Values(const std::string& text, std::vector<float>& v) {
   fortio::Targets t;
   for (float& x : v) t.Add(x);
   fortio::String_Source src(text);
-  return fortio::Read_List_Each_Records(src, t.view()).ok();
+  return Read_Status(fortio::Read_List_Each_Records(src, t.view()));
 }
 
 bool Read_Ints(const std::string& text, std::vector<int>& v) {
   fortio::Targets t;
   for (int& x : v) t.Add(x);
   fortio::String_Source src(text);
-  return fortio::Read_List_Each_Records(src, t.view()).ok();
+  return Read_Status(fortio::Read_List_Each_Records(src, t.view()));
 }
 
 // "u,-v,w,0.5": the moment rotation and the phase in turns.
@@ -68,7 +76,7 @@ bool Read_Msym(const std::string& text, Magnetic_Symop_Type& op) {
 
 void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& last, Magnetic_Structure_Type& s,
                               Magnetic_Atom_List_Type& atoms, Shubnikov_Group_Type* shubnikov,
-                              Magnetic_Domain_Type* domains, const Cell_Type* cell) {
+                              Magnetic_Domain_Type* domains, const Cell_Type* cell, std::string_view name) {
   s = Magnetic_Structure_Type{};
   s.Model_Name = std::string(31, ' ');
   atoms = Magnetic_Atom_List_Type{};
@@ -139,7 +147,21 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
   bool shub_given = false, kvect_done = false, magdom_done = false, icomp_allowed = false;
   bool msym_allowed = false, basr_allowed = false, skp_allowed = false, bfcoef_allowed = false;
   int nops = 0, m = 0, r = 0, ia = 0, ncoef = 0, nk = 0, pop_count = 0;
-  auto fail = [&](const std::string& msg) { Set_Magnetic_Error(msg); };
+  int at = 0;   // the line of the block being read
+  Read_Why.clear();
+  // A failure names the line and the file, and why the values do not read.
+  auto fail = [&](const std::string& msg) {
+    std::string where;
+    if (at > 0) {
+      where = ": line " + std::to_string(at) + (name.empty() ? std::string() : " of " + std::string(name));
+      if (!Read_Why.empty()) where += ", " + Read_Why;
+    }
+    Read_Why.clear();
+    std::string text = msg;
+    if (!where.empty())
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+    Set_Magnetic_Error(text + where);
+  };
   // The lines of a group: from i on, each next line (comment lines passed over) that
   // begins with the keyword. Returns the first line after the group.
   auto group = [&](int i, std::string_view key, auto&& each) {
@@ -151,6 +173,7 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
         continue;
       }
       if (!Starts(w, key)) break;
+      at = j;
       if (!each(j, w)) return -1;
       ++j;
     }
@@ -158,6 +181,7 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
   };
 
   for (int i = ms + 1; i < em;) {
+    at = i;
     const std::string w = work(i);
     if (ftext::Len_Trim(w) == 0 || w[0] == '!' || w[0] == '#') {
       ++i;
@@ -380,7 +404,7 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
       const std::string args = raw.substr(5);
       std::string label(10, ' '), sfac(4, ' ');
       float x = 0, y = 0, z = 0, b = 0, occ = 0;
-      if (!fortio::Read_List(args, fortio::Chars{label, 10}, fortio::Chars{sfac, 4}, x, y, z, b, occ).ok())
+      if (!Read_Status(fortio::Read_List(args, fortio::Chars{label, 10}, fortio::Chars{sfac, 4}, x, y, z, b, occ)))
         return fail(" Error reading magnetic atom #" + fortio::Format("(i4)", ia + 1));
       Magnetic_Atom_Type& a = atoms.Atoms[ia++];
       a.Label = ftext::Fixed(label, 10);
@@ -474,6 +498,7 @@ void Read_Mag_Structure_Block(const File_Line_List_Type& file, int& first, int& 
     i = next;
   }
   if (Mag_Error) return;   // a "spherical" line without a cell
+  at = 0;   // what follows is of no one line
 
   // Moments induced by a field: the operators of the parent space group.
   if (atoms.Field_Induced) {

@@ -151,10 +151,13 @@ class Record_Reader {
       else
         targets.Add(fortio::Chars{*slot.s, slot.len});
     }
+    // Every item of a record takes a value of the file: a null, or a slash before the last
+    // item, leaves one with none to keep (the loader's zero), and is refused naming the line.
     Line_Source src(lines_, next_);
-    const fortio::Status st = fortio::Read_List_Records(src, targets.view());
+    const fortio::Status st = fortio::Read_List_Each_Records(src, targets.view());
     if (!st.ok()) {
-      message_ = st.end_of_file() ? "end of file reached early" : st.message;
+      message_ = st.end_of_file() ? "end of file reached early"
+                                  : "line " + std::to_string(src.at()) + ", " + fortio::List_Failure_Why(st);
       return false;
     }
     next_ = src.at();

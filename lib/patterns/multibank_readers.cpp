@@ -7,6 +7,7 @@
 #include "lib/patterns/pattern_support.h"
 #include "lib/text/text_utilities.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -62,7 +63,13 @@ void Read_Isis_Bank_Patterns(int unit, std::span<Diffraction_Pattern_Type> patte
     const std::size_t p = line.find("fac_y");
     if (p != std::string::npos) {
       float f = 0;
-      if (Free_Values(line.substr(p + 5), f)) F = f;
+      std::string why;
+      if (Free_Values_Why(line.substr(p + 5), why, f))
+        F = f;
+      else
+        Add_Patterns_Warning("line " + std::to_string(units::Line_Reached(unit)) + " of " + File_Name_Of(unit) +
+                             ": the intensity factor after fac_y cannot be read (" + why + "): it stays " +
+                             fortio::Format("(G0)", F));
     }
   }
   if (!bank_found) {
@@ -85,8 +92,10 @@ void Read_Isis_Bank_Patterns(int unit, std::span<Diffraction_Pattern_Type> patte
         return;
       }
       float xv = 0, yv = 0, sv = 0;
-      if (!Free_Values(line, xv, yv, sv)) {
-        Set_Patterns_Error(" Error reading an ISIS profile DATA file");
+      std::string why;
+      if (!Free_Values_Why(line, why, xv, yv, sv)) {
+        Set_Patterns_Error(" Error reading an ISIS profile DATA file: line " + std::to_string(units::Line_Reached(unit)) +
+                           " of " + File_Name_Of(unit) + " holds no x, y and sigma (" + why + ")");
         return;
       }
       if (std::fabs(xv) < 0.1f && yv < 0.1f && sv < 0.1f) break;

@@ -201,14 +201,22 @@ void Read_Csv_Points(const std::function<bool(std::string&)>& next, int first_li
   for (int number = first_line; next(line); ++number) {
     if (ftext::Len_Trim(line) == 0) continue;
     float x = 0.0f, y = 0.0f;
-    const std::size_t c = line.find(',');
+    // A comma that ends the line's values parts none: the point is the values before it.
+    std::size_t c = line.find(',');
+    if (c != std::string::npos && ftext::Len_Trim(std::string_view(line).substr(c + 1)) == 0) line.resize(c);
+    c = line.find(',');
     const bool ok = c != std::string::npos
                         ? Free_Numbers(std::string_view(line).substr(0, c), x) &&
                               Free_Numbers(std::string_view(line).substr(c + 1), y)
                         : Free_Numbers(line, x, y);
     if (!ok) {
-      data.error = "line " + std::to_string(number) + " is no point (an angle, a comma and an intensity): " +
-                   std::string(ftext::Trim(line)).substr(0, 40);
+      // Why, as a list-directed read of the two takes the line (its commas part values).
+      float x2 = 0.0f, y2 = 0.0f;
+      const fortio::Status st = fortio::Read_List(line, x2, y2);
+      const std::string why = st.ok() ? "it holds " + std::to_string(Free_Value_Count(line)) + " values"
+                                      : fortio::List_Failure_Why(st);
+      data.error = "line " + std::to_string(number) + " is no point, an angle and an intensity (" + why +
+                   "): " + std::string(ftext::Trim(line)).substr(0, 40);
       return;
     }
     ++data.points;

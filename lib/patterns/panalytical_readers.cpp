@@ -85,7 +85,7 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern_Type& pat) {
   Read_Csv_Points(next, lines + 1, Max_Pattern_Points, data);
   const std::string file = File_Name_Of(unit);
   if (!data.error.empty()) {
-    Set_Patterns_Error(" Error reading a profile CSV-DATA file: " + data.error);
+    Set_Patterns_Error(" Error reading a profile CSV-DATA file: " + file + ": " + data.error);
     return;
   }
   if (data.beyond_limit) {

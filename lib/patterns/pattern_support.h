@@ -39,6 +39,21 @@ bool Free_Values(std::string_view text, A&... a) {
   return finite;
 }
 
+// The same read, why telling the value when they cannot all be read ("value 2 is a null",
+// "'x' is no number").
+template <class... A>
+bool Free_Values_Why(std::string_view text, std::string& why, A&... a) {
+  fortio::Status st = fortio::Read_List(text, a...);
+  if (!st.ok()) {
+    why = fortio::List_Failure_Why(st);
+    return false;
+  }
+  bool finite = true;
+  ((finite = finite && Finite_Value(a)), ...);
+  if (!finite) why = "a value is beyond a 4-byte real";
+  return finite;
+}
+
 // A line of the unit's file from which `read` values were read list-directed and whose rest
 // is passed over: when it holds more numbers, the reader's warning (Patterns_Warning) tells it.
 void Warn_Extra_Values(int unit, std::string_view line, std::size_t read);

@@ -283,9 +283,10 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
   fortio::Extra_Value_Lines extra(File_Name_Of(u), [](const std::string& note) { Add_Patterns_Warning(note); });
   while (k < m && Next_Line(u, line, 132) == 0) {
     if (!data_line(line)) continue;
-    if (!Free_Values(line, a[k], b[k])) {
+    if (std::string why; !Free_Values_Why(line, why, a[k], b[k])) {
+      const std::string where = "line " + std::to_string(units::Line_Reached(u)) + " of " + File_Name_Of(u);
       units::Close(u);
-      Set_Patterns_Error(" Error reading background file!");
+      Set_Patterns_Error(" Error reading background file! " + where + ": " + why);
       return;
     }
     extra.Line(units::Line_Reached(u), line, 2);

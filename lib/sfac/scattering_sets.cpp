@@ -51,18 +51,22 @@ float Calc_Xray_Form_Factor(float s, const float a[4], const float b[4], float c
 }
 
 void Read_Additional_Scattering_Factors(const std::vector<std::string>& lines, Scattering_Set_Type& set, bool& ok,
-                                        std::string& message) {
+                                        std::string& message, std::string_view file) {
   set = Scattering_Set_Type{};
   ok = true;
   message.clear();
   std::vector<Additional_Entry> store;
   int keyword_lines = 0;
-  auto fail = [&](const std::string& what, const std::string& text) {
+  std::size_t at = 0;   // the number of the line looked at
+  auto fail = [&](const std::string& what, const std::string& text, const std::string& why = {}) {
     ok = false;
     message = what + std::string(ftext::Trim(text));
+    if (!file.empty())
+      message += " (line " + std::to_string(at) + " of " + std::string(file) + (why.empty() ? "" : ": " + why) + ")";
     set = Scattering_Set_Type{};
   };
   for (const std::string& raw : lines) {
+    ++at;
     const std::string text = ftext::Fixed(ftext::Adjustl(ftext::Fixed(raw, std::max<std::size_t>(raw.size(), 132))), 132);
     const std::size_t blank = text.find(' ');
     const std::string up = To_Upper_Case(text.substr(0, 7));
@@ -84,7 +88,7 @@ void Read_Additional_Scattering_Factors(const std::vector<std::string>& lines, S
                                        "Error reading X-ray scattering coefficients on line containing: "};
     // A line with no blank among its 132 characters has no numbers after its name.
     if (blank == std::string::npos) {
-      fail(what[kind], text);
+      fail(what[kind], text, "no blank parts the numbers from the name");
       return;
     }
     ++keyword_lines;
@@ -99,7 +103,7 @@ void Read_Additional_Scattering_Factors(const std::vector<std::string>& lines, S
     else
       st = fortio::Read_List(numbers, e.a[0], e.a[1], e.a[2], e.a[3], e.b[0], e.b[1], e.b[2], e.b[3], e.c);
     if (!st.ok()) {
-      fail(what[kind], text);
+      fail(what[kind], text, fortio::List_Failure_Why(st));
       return;
     }
     if (static_cast<int>(store.size()) < Max_Additional_Factors) store.push_back(e);

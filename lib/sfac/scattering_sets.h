@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/cell/atom_types.h"
@@ -24,9 +25,10 @@ struct Scattering_Set_Type {
 inline constexpr int Max_Additional_Factors = 20;
 
 void Allocate_Scattering_Set(int n, Scattering_Set_Type& set);
-// Lines as a structure file holds them (each up to 256 characters).
+// Lines as a structure file holds them (each up to 256 characters). With the name of the
+// file they come from, a refusal names it and the line, and says why the line does not read.
 void Read_Additional_Scattering_Factors(const std::vector<std::string>& lines, Scattering_Set_Type& set, bool& ok,
-                                        std::string& message);
+                                        std::string& message, std::string_view file = {});
 float Calc_Xray_Form_Factor(float s, const float a[4], const float b[4], float c);
 // Atoms gain their normalised chemical symbol and, in Indices[0], their species number.
 void Build_Scattering_Species(Atom_List_Type& atoms, Scattering_Set_Type& species, bool& ok, std::string& message,

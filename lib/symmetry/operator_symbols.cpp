@@ -105,18 +105,33 @@ std::string Get_Shubnikov_Op_Text(const Mat3i& rot, const Mat3i& mrot, const Vec
   return t1 + " " + t3 + " " + (same ? "+1" : "-1");
 }
 
-void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool check) {
+void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool check, std::string* why) {
   Reset_Symmetry_Error();
   mrot = Mat3i{};
   phase = 0;
+  if (why) why->clear();
   const std::string text(text_in);
-  const std::size_t last = text.rfind(',');
+  std::size_t last = text.rfind(',');
+  // A comma with nothing after it, after a number, ends the list: the phase stands before it.
+  if (last != std::string::npos && last > 0 && ftext::Trimmed(text.substr(last + 1)).empty()) {
+    const std::size_t before = text.rfind(',', last - 1);
+    const std::string field = before == std::string::npos ? std::string() : text.substr(before + 1, last - before - 1);
+    int v = 0;
+    if (!ftext::Trimmed(field).empty() && fortio::Read_List(field, v).ok()) last = before;
+  }
   std::string ops = last == std::string::npos ? text : text.substr(0, last);
   if (last != std::string::npos) {
-    const std::string ph = No_Blanks(text.substr(last + 1));
-    char* e = nullptr;
-    const long v = std::strtol(ph.c_str(), &e, 10);
-    if (!ph.empty() && e && *e == '\0') phase = static_cast<int>(v);
+    // The phase as a list-directed read of one integer takes it: a repeat count, a text
+    // after it; a null, a slash or nothing gives none.
+    const std::string ph = text.substr(last + 1);
+    const std::size_t end = ph.find(',');
+    int v = 0;
+    if (const fortio::Status st = fortio::Read_List(end == std::string::npos ? ph : ph.substr(0, end), v); st.ok())
+      phase = v;
+    else if (why)
+      *why = fortio::List_Failure_Why(st);
+  } else if (why) {
+    *why = "no comma stands before it";
   }
   ops = ftext::Lower(ops);
   const std::size_t k = ops.find_first_not_of(' ');

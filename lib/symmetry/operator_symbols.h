@@ -16,8 +16,10 @@ std::string Get_Seitz_Xyz_Symbol(int n, const Vec3f& t);
 // "(x,y,z;u,v,w)", or with mx_form "x,y,z mx,my,mz +1"; inv receives +1 or -1.
 std::string Get_Shubnikov_Op_Text(const Mat3i& rot, const Mat3i& mrot, const Vec3f& tr,
                                   bool mx_form = false, int* inv = nullptr);
-// Reads "u,v,w,1" ("msym"/"dsym" keywords allowed) into the moment matrix and its phase.
-void Read_Msym_Text(std::string_view text, Mat3i& mrot, int& phase, bool check = false);
+// Reads "u,v,w,1" ("msym"/"dsym" keywords allowed) into the moment matrix and its phase, the
+// integer after the last comma read list-directed (a comma after it ends the list). A phase
+// that does not read is 0; why, when given, then says why ("value 1 is a null").
+void Read_Msym_Text(std::string_view text, Mat3i& mrot, int& phase, bool check = false, std::string* why = nullptr);
 // One operator as a listing line (and a moment line when moment_line is true).
 void Write_Symop_Info(int lun, int n, const Mat3i& rot, const Vec3f& tr, float mphas, bool moment_line);
 // text1 times text2 (text2 applied first), translation reduced into [0,1) unless reduce is false.

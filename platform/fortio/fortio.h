@@ -385,6 +385,9 @@ Status Read_List_Records(Record_Source& src, std::span<Target> vars);
 struct List_Rest {
   std::string record;
   std::string rest;
+  // The values of a repeat count (r*v) the read ended inside of and did not take: the line
+  // holds them though its text after the last value taken is empty.
+  std::size_t repeated = 0;
 };
 Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest);
 // The same read into an array of reals, element by element.

@@ -67,6 +67,7 @@ class List_Reader {
     }
     out.record = rec_;
     out.rest = p < rec_.size() ? rec_.substr(p) : std::string();
+    if (repeat_left_ > 0 && repeated_.type != Value::Null) out.repeated = static_cast<std::size_t>(repeat_left_);
   }
 
   Status Run() {
@@ -710,7 +711,7 @@ std::string Extra_Values_Note(std::string_view file, long long line, std::size_t
 }
 
 std::string List_Rest_Note(std::string_view file, long long line, const List_Rest& rest) {
-  const std::size_t left = Count_List_Numbers(rest.rest);
+  const std::size_t left = Count_List_Numbers(rest.rest) + rest.repeated;
   if (left == 0) return {};
   const std::size_t held = std::max(Count_List_Numbers(rest.record), left);
   return Extra_Values_Note(file, line, held, held - left, Has_Digit_Comma(rest.record));

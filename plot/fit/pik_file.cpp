@@ -34,13 +34,26 @@ bool Read_Pik_Line(std::istream& in, std::string& line) {
 
 namespace {
 
-bool Value_Code(const std::string& line, float& v, int& code) {
+// The values of a line by kinds ('R' a real, 'I' an integer), blank- or comma-separated,
+// the rest of the line passed over: false, why telling the value, when one is missing or no
+// number of its kind.
+bool Line_Values(const std::string& line, std::string_view kinds, std::vector<double>& out, std::string& why) {
   const auto w = fr::Words(line);
-  double x = 0;
-  int c = 0;
-  if (w.size() < 2 || !fr::To_Real(w[0], x) || !fr::To_Int(w[1], c)) return false;
-  v = static_cast<float>(x);
-  code = c;
+  out.assign(kinds.size(), 0.0);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    if (k >= w.size()) {
+      why = "it ends before value " + std::to_string(k + 1);
+      return false;
+    }
+    int i = 0;
+    const bool ok = kinds[k] == 'I' ? fr::To_Int(w[k], i) : fr::To_Real(w[k], out[k]);
+    if (!ok) {
+      why = "value " + std::to_string(k + 1) + ", '" + ftext::Visible(w[k]) + "', is no " +
+            (kinds[k] == 'I' ? "integer" : "number");
+      return false;
+    }
+    if (kinds[k] == 'I') out[k] = i;
+  }
   return true;
 }
 
@@ -58,99 +71,107 @@ void Read_Pik_File(const std::string& file_name, bool& error, std::string* messa
   if (!opened) return fail("ERROR opening the file: " + ftext::Trimmed(file_name));
   Peak_Fit_Setup& s = Fit_Setup();
   gemlat::LSQ_Conditions_Type& c = Fit_Conditions();
+  const std::string trimmed = ftext::Trimmed(file_name);
+  const std::string shown = trimmed.substr(trimmed.find_last_of('/') == std::string::npos ? 0 : trimmed.find_last_of('/') + 1);
+  // The records are counted to name the line of a failure.
+  long long at = 0;
   std::string line;
-  if (!Read_Pik_Line(in, line)) return fail("  => Error in pik input file at reading TITLE !");
+  const auto next = [&]() {
+    std::string l;
+    while (ftext::Get_Line(in, l)) {
+      ++at;
+      if (l.size() > 150) l.resize(150);
+      std::string a = ftext::Adjustl(l);
+      if (!a.empty() && a[0] == '!') continue;
+      line = std::string(ftext::Trim(a));
+      return true;
+    }
+    line.clear();
+    return false;
+  };
+  std::vector<double> v;
+  std::string why;
+  // The values of the next line by kinds: false, the failure said with its line, when it has
+  // none or they do not read.
+  const auto values = [&](std::string_view kinds, const std::string& msg, bool with_line) {
+    if (!next()) {
+      fail(msg + (with_line ? line : std::string()) + " (the file " + shown + " ends at its line " + std::to_string(at) + ")");
+      return false;
+    }
+    if (Line_Values(line, kinds, v, why)) return true;
+    fail(msg + (with_line ? line : std::string()) + " (line " + std::to_string(at) + " of " + shown + ": " + why + ")");
+    return false;
+  };
+  if (!next()) return fail("  => Error in pik input file at reading TITLE !");
   ftext::Assign(s.title, line);
   // The second record, comment or not, only tells the form.
   std::string l2;
   if (!ftext::Get_Line(in, l2)) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+  ++at;
   const bool cw = l2.find("Ang_init") != std::string::npos;
-  if (!Read_Pik_Line(in, line)) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+  if (!values("RRIIIIIIIIIR", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ", false)) return;
   {
-    const auto w = fr::Words(line);
-    double a = 0, b = 0, pct = 0;
-    std::array<int, 9> iv{};
-    bool ok = w.size() >= 12 && fr::To_Real(w[0], a) && fr::To_Real(w[1], b) && fr::To_Real(w[11], pct);
-    for (int k = 0; ok && k < 9; ++k) ok = fr::To_Int(w[static_cast<std::size_t>(2 + k)], iv[static_cast<std::size_t>(k)]);
-    if (!ok) return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
-    s.Ang_init = static_cast<float>(a);
-    s.Ang_fin = static_cast<float>(b);
-    s.Nbac = iv[0];
-    s.Npeak = iv[1];
-    c.ncyc = iv[2];
-    s.Inte = iv[3];
-    s.Inst = iv[4];
-    s.Jobt = iv[5];
-    c.iweight = iv[6];
-    c.corrmax = iv[7] < 1 ? 50 : iv[7];
-    if (iv[8] != 0) c.constr = true;
-    c.percent = static_cast<float>(pct);
+    s.Ang_init = static_cast<float>(v[0]);
+    s.Ang_fin = static_cast<float>(v[1]);
+    s.Nbac = static_cast<int>(v[2]);
+    s.Npeak = static_cast<int>(v[3]);
+    c.ncyc = static_cast<int>(v[4]);
+    s.Inte = static_cast<int>(v[5]);
+    s.Inst = static_cast<int>(v[6]);
+    s.Jobt = static_cast<int>(v[7]);
+    c.iweight = static_cast<int>(v[8]);
+    c.corrmax = v[9] < 1 ? 50 : static_cast<int>(v[9]);
+    if (v[10] != 0) c.constr = true;
+    c.percent = static_cast<float>(v[11]);
   }
-  if (!Read_Pik_Line(in, line)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
-  {
-    std::vector<float> r;
-    if (cw) {
-      if (!fr::Reals(line, 2, r)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
-      s.Lambda1 = r[0];
-      s.Lambda2 = r[1];
-    } else {
-      if (!fr::Reals(line, 1, r)) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
-      s.d2tof = r[0];
-    }
+  if (!values(cw ? "RR" : "R", " => Error at reading: Lambda1,Lambda2 or d2tof ! ", false)) return;
+  if (cw) {
+    s.Lambda1 = static_cast<float>(v[0]);
+    s.Lambda2 = static_cast<float>(v[1]);
+  } else {
+    s.d2tof = static_cast<float>(v[0]);
   }
   if (s.Nbac > Max_Fit_Background) return fail(" => Error: too many background parameters ! ");
   // The range is taken from the first and last background points: a file needs at least one.
   if (s.Nbac < 1) return fail(" => Error: no background parameters ! ");
   if (s.Npeak < 0 || s.Npeak > Max_Fit_Peaks) return fail(" => Error: too many peaks (at most 300) ! ");
+  const auto value_code = [&](const std::string& msg, float& x, int& code) {
+    if (!values("RI", msg, true)) return false;
+    x = static_cast<float>(v[0]);
+    code = static_cast<int>(v[1]);
+    return true;
+  };
   if (cw) {
-    if (!Read_Pik_Line(in, line) || !Value_Code(line, s.ratio, s.ratio_code))
-      return fail(" => Error at reading Ka2/Ka1 ratio: " + line);
-    if (!Read_Pik_Line(in, line) || !Value_Code(line, s.S_L, s.S_L_code))
-      return fail(" => Error at reading asymmetry parameter: " + line);
-    if (!Read_Pik_Line(in, line) || !Value_Code(line, s.D_L, s.D_L_code))
-      return fail(" => Error at reading asymmetry parameter: " + line);
+    if (!value_code(" => Error at reading Ka2/Ka1 ratio: ", s.ratio, s.ratio_code)) return;
+    if (!value_code(" => Error at reading asymmetry parameter: ", s.S_L, s.S_L_code)) return;
+    if (!value_code(" => Error at reading asymmetry parameter: ", s.D_L, s.D_L_code)) return;
   }
-  for (int k = 0; k < 6; ++k)
-    if (!Read_Pik_Line(in, line) ||
-        !Value_Code(line, s.glb[static_cast<std::size_t>(k)], s.glb_code[static_cast<std::size_t>(k)]))
-      return fail(" => Error at reading global parameter: " + line);
+  for (std::size_t k = 0; k < 6; ++k)
+    if (!value_code(" => Error at reading global parameter: ", s.glb[k], s.glb_code[k])) return;
   Calculation_Lists& cl = Calc_Lists();
   for (int i = 1; i <= s.Nbac; ++i) {
-    const bool got = Read_Pik_Line(in, line);
-    const auto w = fr::Words(line);
-    double x = 0, y = 0;
-    int code = 0;
-    if (!got || w.size() < 3 || !fr::To_Real(w[0], x) || !fr::To_Real(w[1], y) || !fr::To_Int(w[2], code))
-      return fail(" => Error at reading background parameter: " + line);
-    s.bkg[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y), code};
-    cl.bkg_points[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y)};
+    if (!values("RRI", " => Error at reading background parameter: ", true)) return;
+    s.bkg[static_cast<std::size_t>(i)] = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<int>(v[2])};
+    cl.bkg_points[static_cast<std::size_t>(i)] = {static_cast<float>(v[0]), static_cast<float>(v[1])};
   }
   cl.nbkg_points = s.Nbac;
   s.Ang_init = std::min(s.Ang_init, s.bkg[1].x);
   s.Ang_fin = std::max(s.Ang_fin, s.bkg[static_cast<std::size_t>(s.Nbac)].x);
   for (int k = 1; k <= s.Npeak; ++k) {
-    const bool got = Read_Pik_Line(in, line);
-    const auto w = fr::Words(line);
-    const std::size_t nv = cw ? 4 : 6, nc = cw ? 4 : 6;
-    std::array<double, 6> v{};
-    std::array<int, 6> code{};
-    bool ok = got && w.size() >= nv + nc;
-    for (std::size_t q = 0; ok && q < nv; ++q) ok = fr::To_Real(w[q], v[q]);
-    for (std::size_t q = 0; ok && q < nc; ++q) ok = fr::To_Int(w[nv + q], code[q]);
-    if (!ok) return fail(" => Error at reading peak parameter: " + line);
+    if (!values(cw ? "RRRRIIII" : "RRRRRRIIIIII", " => Error at reading peak parameter: ", true)) return;
     Fit_Peak_Type& p = s.peaks[static_cast<std::size_t>(k)];
     p.position = static_cast<float>(v[0]);
     p.intensity = static_cast<float>(v[1]);
     if (cw) {
       p.shift_width = static_cast<float>(v[2]);
       p.shift_eta = static_cast<float>(v[3]);
-      p.codes = {code[0], code[1], code[2], code[3], 0, 0};
+      p.codes = {static_cast<int>(v[4]), static_cast<int>(v[5]), static_cast<int>(v[6]), static_cast<int>(v[7]), 0, 0};
     } else {
       p.shift_width = static_cast<float>(v[2]);
       p.shift_alpha = static_cast<float>(v[3]);
       p.shift_beta = static_cast<float>(v[4]);
       p.shift_eta = static_cast<float>(v[5]);
-      p.codes = code;
+      for (std::size_t q = 0; q < 6; ++q) p.codes[q] = static_cast<int>(v[6 + q]);
     }
     p.active = 1;
   }

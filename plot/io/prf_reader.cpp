@@ -19,6 +19,11 @@ namespace grafel {
 
 namespace {
 
+std::vector<std::string>& Notes() {
+  static std::vector<std::string> n;
+  return n;
+}
+
 // Lines of the file with CR removed.
 struct Lines {
   std::vector<std::string_view> v;
@@ -112,6 +117,14 @@ bool Word_Int(std::string_view w, int& v) {
   v = static_cast<int>(x);
   return true;
 }
+// A free-format read that failed at value k (0-based): the word it could not take (none:
+// the text ended before it), kept as the field refused.
+bool Word_Refused(std::size_t k, std::string_view w = {}) {
+  if (Field_Refusal().empty())
+    Field_Refusal() = w.empty() ? "it ends before value " + std::to_string(k + 1)
+                                : "value " + std::to_string(k + 1) + ", '" + ftext::Visible(w) + "', is no number";
+  return false;
+}
 // One free-format read of n values, each word read by `word`: it starts on a new line, goes
 // on over as many lines as it needs, and the rest of its last line is skipped.
 template <class T, class Word>
@@ -123,7 +136,7 @@ bool Free_Values(Lines& lines, int n, std::vector<T>& out, Word word) {
     for (std::string_view w : Words(line)) {
       if (static_cast<int>(out.size()) >= n) break;
       T v{};
-      if (!word(w, v)) return false;
+      if (!word(w, v)) return Word_Refused(out.size(), w);
       out.push_back(v);
     }
   }
@@ -642,17 +655,18 @@ bool Text_Reals(std::string_view text, int n, std::vector<float>& out) {
   for (std::string_view w : Words(text)) {
     if (static_cast<int>(out.size()) >= n) break;
     float v = 0;
-    if (!Word_Real(w, v)) return false;
+    if (!Word_Real(w, v)) return Word_Refused(out.size(), w);
     out.push_back(v);
   }
-  return static_cast<int>(out.size()) >= n;
+  return static_cast<int>(out.size()) >= n || Word_Refused(out.size());
 }
 // One integer in free format from the text after the first ":".
 bool Int_After_Colon(std::string_view line, int& v) {
   const std::size_t c = line.find(':');
   if (c == std::string_view::npos) return false;
   const auto w = Words(line.substr(c + 1));
-  return !w.empty() && Word_Int(w[0], v);
+  if (w.empty()) return Word_Refused(0);
+  return Word_Int(w[0], v) || Word_Refused(0, w[0]);
 }
 
 void Reflection_Arrays(Prf_Record& r, int n) {
@@ -952,6 +966,7 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
                    int& status, std::string& msg) {
   g_failure_line = 0;
   Field_Refusal().clear();
+  Notes().clear();
   Clear_Data_Profile(p);
   p = Diffraction_Pattern_Type{};
   r = Prf_Record{};
@@ -986,10 +1001,14 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
     const std::string after = t.substr(at + 5);
     const auto w = Words(after);
     double v = 0;
-    p.tsample = (!w.empty() && fortio::detail::Parse_Real(w[0], 0, 0, false, true, v) == fortio::detail::Parse_Result::Ok &&
-                 std::isfinite(v) && std::abs(v) < 3e38)
-                    ? static_cast<float>(v)
-                    : 0.0f;
+    const bool read = !w.empty() && fortio::detail::Parse_Real(w[0], 0, 0, false, true, v) == fortio::detail::Parse_Result::Ok &&
+                      std::isfinite(v) && std::abs(v) < 3e38;
+    p.tsample = read ? static_cast<float>(v) : 0.0f;
+    if (!read) {
+      const std::string why = w.empty() ? "it ends before value 1" : "value 1, '" + ftext::Visible(w[0]) + "', is no number";
+      Notes().push_back("line 1 of " + ftext::Trimmed(r.prf_file) + ": the temperature after TEMP: cannot be read (" + why +
+                        "): it is taken as 0");
+    }
   }
   if (!lines.Next(line2)) {
     msg = "ERROR: Reading line 2";
@@ -1014,6 +1033,8 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
   }
 }
 
+const std::vector<std::string>& Prf_Notes() { return Notes(); }
+
 void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Record& r, int& status,
                    std::string& msg) {
   const std::string name(ftext::Trim(file));
@@ -1023,6 +1044,7 @@ void Read_Prf_File(std::string_view file, Diffraction_Pattern_Type& p, Prf_Recor
     r = Prf_Record{};
     status = -1;
     g_failure_line = 0;
+    Notes().clear();
     msg = "ERROR 00: File not found";
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plot/ops/profile_list.h"
 
@@ -22,6 +23,9 @@ void Read_Prf_Text(std::string_view name, std::string_view text, Diffraction_Pat
 // not there), and the failure as a user reads it: "The file F cannot be read (line N): "
 // and the reader's message.
 int Last_Prf_Failure_Line();
+// What the last read took without the file giving it (a value a line does not give), each
+// naming the file and the line: empty when the file gave every value.
+const std::vector<std::string>& Prf_Notes();
 std::string Prf_Failure_Text(std::string_view file, std::string_view message);
 
 // The position shift at x: zero + cosine * cos(x/2) + sine * sin(x/2) (degrees); the zero

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/fortio/fortio.h"
@@ -23,24 +25,50 @@ namespace {
 
 constexpr char Path_Separator = '/';
 
-// Free-format reals of the line into v, in order; those read before a missing or bad value
-// stay. The number read.
-std::size_t Read_Reals(std::string_view line, std::vector<float>& v) {
-  std::size_t got = 0, a = 0;
-  while (got < v.size()) {
-    a = line.find_first_not_of(" ,\t", a);
-    if (a == std::string_view::npos) break;
-    std::size_t b = line.find_first_of(" ,\t", a);
-    if (b == std::string_view::npos) b = line.size();
-    float x = 0;
-    if (!fortio::Read_List(line.substr(a, b - a), x).ok() || !std::isfinite(x)) break;
-    v[got++] = x;
-    a = b;
+// What a free-format read of a line gave: the first value it did not give (v.size() when
+// it gave each), why, and whether the line ended before it (no null, no slash).
+struct Reals_Read {
+  std::size_t missing = 0;
+  std::string why;
+  bool short_line = false;
+};
+
+// Free-format (list-directed) reals of the line into v, in order: a null, and the values
+// after a slash, a word or the end of the line, keep what v held.
+Reals_Read Read_Reals(std::string_view line, std::vector<float>& v) {
+  Reals_Read r;
+  fortio::String_Source src(line);
+  src.As_File();
+  fortio::List_Given given;
+  std::vector<float> got = v;
+  const fortio::Status st = fortio::Read_List_Records(src, std::span<float>(got), given);
+  if (st.ok()) {
+    r.missing = given.First_Missing();
+    if (r.missing < v.size()) r.why = fortio::No_Value_Why(given, r.missing);
+  } else {
+    r.missing = st.item >= 1 ? static_cast<std::size_t>(st.item - 1) : 0;
+    r.short_line = st.end_of_file();
+    r.why = fortio::List_Failure_Why(st);
+    // The values before the one that failed were read: those after keep what v held.
+    for (std::size_t k = r.missing; k < got.size(); ++k) got[k] = v[k];
   }
-  return got;
+  for (std::size_t k = 0; k < got.size(); ++k)
+    if (!std::isfinite(got[k])) {
+      got[k] = v[k];
+      if (k < r.missing) r.missing = k, r.why = "value " + std::to_string(k + 1) + " is no number";
+    }
+  v = got;
+  return r;
+}
+
+std::vector<std::string>& Notes() {
+  static std::vector<std::string> n;
+  return n;
 }
 
 }  // namespace
+
+const std::vector<std::string>& Raw_Data_Notes() { return Notes(); }
 
 int Raw_Detector_Count(std::string_view name) {
   int n = 50;
@@ -62,6 +90,7 @@ void Register_Raw_Data_Dialog() {
 void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, bool& error, std::string& message) {
   error = true;
   message.clear();
+  Notes().clear();
   const std::string file = ftext::Trimmed(file_in);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
@@ -117,18 +146,29 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
       message = header_messages[j];
       return;
     }
+  const auto where = [&](std::size_t line) { return "line " + std::to_string(line) + " of " + name; };
   float lambda = 0;
   if (const std::size_t p = lines[1].find("lambda :"); p != std::string::npos) {
     std::vector<float> w(1, 0.0f);
     const std::size_t colon = lines[1].find(':');
-    if (Read_Reals(std::string_view(lines[1]).substr(colon + 1), w) == 1) lambda = w[0];
+    const Reals_Read r = Read_Reals(std::string_view(lines[1]).substr(colon + 1), w);
+    if (r.missing == 0)
+      Notes().push_back(where(2) + ": the wavelength after \"lambda :\" cannot be read (" + r.why + "): it is taken as 0");
+    else
+      lambda = w[0];
   }
   std::vector<float> eff(static_cast<std::size_t>(n), 1.0f), shift(static_cast<std::size_t>(n), 0.0f);
-  if (Read_Reals(lines[3], eff) != eff.size()) std::fill(eff.begin(), eff.end(), 1.0f);
+  if (const Reals_Read r = Read_Reals(lines[3], eff); r.missing < eff.size()) {
+    std::fill(eff.begin(), eff.end(), 1.0f);
+    Notes().push_back(where(4) + ": the " + std::to_string(n) + " detector efficiencies cannot be read (" + r.why +
+                      "): every efficiency is taken as 1.0");
+  }
   for (float& e : eff)
     if (e <= 0 || !Efficiency_Correction) e = 1.0f;
-  // Shifts a short line does not give stay 0.
-  (void)Read_Reals(lines[4], shift);
+  // Shifts the line does not give stay 0.
+  if (const Reals_Read r = Read_Reals(lines[4], shift); r.missing < shift.size())
+    Notes().push_back(where(5) + ": the " + std::to_string(n) + " detector shifts cannot all be read (" + r.why +
+                      "): those it does not give are taken as 0");
   std::vector<std::size_t> data;
   for (std::size_t i = 12; i < lines.size(); ++i)
     if (!ftext::Trimmed(lines[i]).empty()) data.push_back(i);
@@ -154,9 +194,16 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
     r.file_kind = "RAW" + std::string(37, ' ');
   }
   // Missing numbers of a line take the values of the line before (0 before the first).
+  // A null, or a slash before them, keeps them as the file's own; a line that ends before its
+  // counts is told.
   std::vector<float> values(static_cast<std::size_t>(n) + 2, 0.0f);
   for (int k = 0; k < npts; ++k) {
-    (void)Read_Reals(lines[data[static_cast<std::size_t>(k)]], values);
+    const std::size_t at = data[static_cast<std::size_t>(k)];
+    const Reals_Read r = Read_Reals(lines[at], values);
+    if (r.missing <= static_cast<std::size_t>(n) && (r.short_line || !r.why.empty()) &&
+        r.why.find("null") == std::string::npos && r.why.find("slash") == std::string::npos)
+      Notes().push_back(where(at + 1) + ": the 2theta and the " + std::to_string(n) + " counts cannot all be read (" + r.why +
+                        "): those it does not give are taken from the line before");
     for (int d = 1; d <= n; ++d) {
       Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(nperfiles + d)];
       p.x[static_cast<std::size_t>(k)] = values[0] - shift[static_cast<std::size_t>(d - 1)];
@@ -208,6 +255,11 @@ void Open_Raw_Data_File(std::string_view selection, const std::function<void(con
     show(m);
     l.nperfiles = old;
     return;
+  }
+  if (!Notes().empty()) {
+    std::string said;
+    for (const std::string& note : Notes()) said += (said.empty() ? "" : "\r") + note;
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, said, "Raw data file");
   }
   for (int k = old + 1; k <= l.nperfiles; ++k) {
     int ierr = -1;

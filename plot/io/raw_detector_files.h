@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grafel {
 
@@ -15,6 +16,8 @@ extern bool Efficiency_Correction;
 // 70 detectors for a name holding ".h66", 20 for ".5k7o" (tested last), else 50.
 int Raw_Detector_Count(std::string_view name);
 void Register_Raw_Data_Dialog();
+// What the last read took without the file giving it, each naming the file and the line.
+const std::vector<std::string>& Raw_Data_Notes();
 // Appends n profiles from the file (nperfiles raised by n) or sets error and message.
 void Read_Raw_Detector_File(std::string_view file, int n, int& nperfiles, bool& error, std::string& message);
 // The menu command after its file dialog: one file, the efficiency question, the reader and

@@ -37,25 +37,6 @@ std::string Before_Last_Dot(const std::string& f) {
 
 }  // namespace
 
-bool Needs_No_Data_File(const std::string& pcr) {
-  // A look at the file: the run that reads it tells a block of NULs that ends it.
-  std::string whole;
-  units::Peek_Whole_Text(pcr, whole);
-  std::vector<std::string> lines = ftext::Text_Lines(whole);
-  if (lines.size() > 7) lines.resize(7);
-  for (std::size_t i = 0; i < std::min<std::size_t>(4, lines.size()); ++i)
-    if (lines[i].find("NPATT") != std::string::npos) return true;
-  for (std::size_t i = 0; i < std::min<std::size_t>(6, lines.size()); ++i) {
-    if (lines[i].find("!Job") == std::string::npos) continue;
-    if (i + 1 >= lines.size()) return false;
-    std::istringstream w(lines[i + 1]);
-    long job = 0;
-    if (w >> job) return job == 2 || job == -2 || job == 3 || job == -3;
-    return false;
-  }
-  return false;
-}
-
 namespace {
 
 // A file's modification time at the file system's own resolution (nanoseconds here), so a
@@ -148,7 +129,9 @@ void Run_Refinement_Program(bool& failed) {
     Error_Box("The control file " + name + " cannot be opened");
     return;
   }
-  const bool no_data = Needs_No_Data_File(name);
+  std::string note;
+  const bool no_data = Needs_No_Data_File(name, &note);
+  if (!note.empty()) kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, note, "Rivano Program");
   const std::size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
   std::string code = Before_Last_Dot(name);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/io/control_files.h"
+
 namespace grafel {
 
 // Runs the refinement program on a control file the user chooses and loads the profile file
@@ -25,10 +27,6 @@ void Run_PDF_Calculation(std::string& file, bool& failed);
 // last "." (all of it without one) with "_RVseq.bat" or "_RVseq.sh" by the system tag.
 std::string Sequential_Script_Name(const std::string& control);
 
-// Whether a control file names its data files itself: "NPATT" in one of its first four
-// lines, or a job code of 2 or 3 (either sign) on the line after "!Job" within six lines.
-// A file that cannot be read, or a line after "!Job" without a number, says no.
-bool Needs_No_Data_File(const std::string& pcr);
 
 // The PDF calculation on a structure file just written, then its profile shown as after
 // "Run Vintor".

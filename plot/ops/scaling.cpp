@@ -156,15 +156,22 @@ void Scale_Shift_Profiles(int& status, std::string& message) {
   kit::WDialogUnload(159);
 }
 
-bool Read_Efficiency_Text(std::string_view text, int n, std::vector<float>& dx, std::vector<float>& e,
-                          std::string& message) {
+namespace {
+
+// One read of the efficiency file: file names the file in the words of a record that does
+// not give its values (none: nothing is told).
+bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& dx, std::vector<float>& e,
+                             std::string& message, const std::string& file, std::vector<std::string>* notes) {
   std::vector<float> d(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f), f(d.size(), 1.0f);
   std::size_t a = 0;
+  long long line_number = 0;
+  static const char* const names[3] = {"point number", "x term", "divisor"};
   for (int rec = 1; rec <= n && a < text.size(); ++rec) {
     std::size_t b = text.find('\n', a);
     if (b == std::string_view::npos) b = text.size();
     std::string_view line = text.substr(a, b - a);
     a = b + 1;
+    ++line_number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // A blank line holds no values: the read goes on with the next one, as a free-format
     // read of the three numbers does.
@@ -172,20 +179,69 @@ bool Read_Efficiency_Text(std::string_view text, int n, std::vector<float>& dx, 
       --rec;
       continue;
     }
+    const std::string where = "line " + std::to_string(line_number) + " of " + file;
     int j = 0;
     float x = 0, v = 0;
-    if (!fortio::Read_List(line, j, x, v).ok() || !std::isfinite(x) || !std::isfinite(v)) break;
+    fortio::Targets t(j, x, v);
+    fortio::String_Source src(line);
+    src.As_File();
+    fortio::List_Rest rest;
+    fortio::List_Given given;
+    const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
+    // A record that is no numbers (a heading, a word) ends the reading: the values read so
+    // far stay. One that ends before its values (or a slash, or nulls) gives those it has.
+    const bool ended = st.end_of_file() && st.item > 1;
+    if (!st.ok() && !ended) break;
+    if (!ended && !given.given[0]) {
+      message = "ERROR: " + where + ": " + fortio::No_Value_Why(given, 0, names[0]) +
+                ", and a point number has no value to keep: nothing corrected";
+      return false;
+    }
     if (j < 1 || j > n) {
       message = "ERROR: point number " + std::to_string(j) + " of the efficiency file is outside 1.." +
                 std::to_string(n) + ": nothing corrected";
       return false;
     }
-    d[static_cast<std::size_t>(j)] = x;
-    f[static_cast<std::size_t>(j)] = v;
+    const std::size_t u = static_cast<std::size_t>(j);
+    for (std::size_t k = 1; k < 3; ++k) {
+      const bool got = ended ? k < static_cast<std::size_t>(st.item - 1) : given.given[k];
+      float& into = k == 1 ? d[u] : f[u];
+      if (got) {
+        const float value = k == 1 ? x : v;
+        if (!std::isfinite(value)) return message = "ERROR: " + where + ": the " + names[k] + " is no number", false;
+        into = value;
+        continue;
+      }
+      if (notes) {
+        const std::string why = ended ? "it ends before value " + std::to_string(k + 1) + " (" + names[k] + ")"
+                                      : fortio::No_Value_Why(given, k, names[k]);
+        notes->push_back(where + ": " + why + ": the " + names[k] + " of point " + std::to_string(j) + " stays " +
+                         fortio::Format("(G0)", into));
+      }
+    }
   }
   dx.swap(d);
   e.swap(f);
   return true;
+}
+
+}  // namespace
+
+bool Read_Efficiency_Text(std::string_view text, int n, std::vector<float>& dx, std::vector<float>& e,
+                          std::string& message) {
+  return Read_Efficiency_Records(text, n, dx, e, message, "the efficiency file", nullptr);
+}
+
+bool Read_Efficiency_File(const std::string& file, int n, std::vector<float>& dx, std::vector<float>& e,
+                          std::string& message, std::vector<std::string>& notes) {
+  std::string text;
+  if (!units::Read_Whole_Text(ftext::Trimmed(file), text)) {
+    message = "ERROR opening the file " + ftext::Trimmed(file);
+    return false;
+  }
+  const std::size_t slash = ftext::Trimmed(file).find_last_of('/');
+  const std::string shown = slash == std::string::npos ? ftext::Trimmed(file) : ftext::Trimmed(file).substr(slash + 1);
+  return Read_Efficiency_Records(text, n, dx, e, message, shown, &notes);
 }
 
 void Apply_Efficiency_Correction(int& status, std::string& message) {
@@ -204,14 +260,15 @@ void Apply_Efficiency_Correction(int& status, std::string& message) {
     message = "Cancelled";
     return;
   }
-  std::string text;
-  if (!units::Read_Whole_Text(ftext::Trimmed(name), text)) {
-    message = "ERROR opening the file " + ftext::Trimmed(name);
-    return;
-  }
   std::vector<float> dx, e;
-  if (!Read_Efficiency_Text(text, N, dx, e, message)) return;
+  std::vector<std::string> notes;
+  if (!Read_Efficiency_File(name, N, dx, e, message, notes)) return;
   status = 0;
+  if (!notes.empty()) {
+    std::string said;
+    for (const std::string& m : notes) said += (said.empty() ? "" : "\r") + m;
+    kit::WMessageBox(kit::Box_Ok, kit::Icon_Information, 1, said, "Efficiency file");
+  }
   for (std::size_t j = 1; j < e.size(); ++j)
     if (e[j] < 1.0e-4f) e[j] = 1.0f;
   for (int k = 1; k <= l.nperfiles; ++k) {

@@ -9,8 +9,10 @@
 #include "lib/math/random_deviates.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/pcr_access.h"
@@ -111,14 +113,28 @@ bool Read_Back_Raw_Counts(int n) {
   bool ok = true;
   for (int r = 0; r < 4 && ok; ++r) ok = units::Read_Record(Raw_Count_Unit, line) == 0;
   int m = 0;
+  std::string why;
   if (ok) {
     double x0 = 0, step = 0, x1 = 0;
-    ok = units::Read_Record(Raw_Count_Unit, line) == 0 && fortio::Read_List(line, x0, step, x1).ok() &&
-         step != 0.0 && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(step);
+    {
+      // The head is one list-directed read (it may run over lines): the line it ends on, and
+      // why it does not give the range.
+      fortio::Targets head(x0, step, x1);
+      fortio::List_Rest rest;
+      const fortio::Status st = units::Read_List_Each_Items(Raw_Count_Unit, head.view(), rest);
+      if (!st.ok())
+        why = Read_Failure_Why(st, 3);
+      else if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(step))
+        why = "a value is no finite number";
+      else if (step == 0.0)
+        why = "its step is 0";
+      if (!why.empty()) why = " (line " + std::to_string(units::Line_Reached(Raw_Count_Unit)) + " of " + name + ": " + why + ")";
+      ok = why.empty();
+    }
     if (ok) m = static_cast<int>(std::clamp(std::floor((x1 - x0) / step + 1.5), 0.0, 2.0e9));
   }
   if (!ok) {
-    Write_Screen_Line(" => The head of the raw-count file " + name + " cannot be read: the counts are not read back");
+    Write_Screen_Line(" => The head of the raw-count file " + name + " cannot be read" + why + ": the counts are not read back");
     units::Close(Raw_Count_Unit);
     return false;
   }

@@ -21,8 +21,12 @@ namespace rivano {
 
 namespace {
 
-void Put(std::vector<std::string>& out, std::string_view fmt, const fortio::Items& it) {
-  auto recs = fortio::Write_Records(fmt, it.view());
+// The records of a line. read_back: a line the next run reads back in free form, value by
+// value, where a value too wide for its field, or one that fills it after another, is written
+// in the narrowest wider field that leads it by a blank (asterisks, or two numbers run
+// together, would stop that reading); every value that fits keeps its columns.
+void Put(std::vector<std::string>& out, std::string_view fmt, const fortio::Items& it, bool read_back = false) {
+  auto recs = read_back ? fortio::Write_Blank_Led_Records(fmt, it.view()) : fortio::Write_Records(fmt, it.view());
   if (recs.empty()) recs.emplace_back();
   for (auto& r : recs) out.push_back(std::move(r));
 }
@@ -58,7 +62,7 @@ std::vector<std::string> Phase_Reflection_Head(const Reflection_File_Phase& ph) 
   if (!ph.Kvec.empty()) {
     Put(out, "(A,I3)", fortio::Items(" Number of propagation vectors:", static_cast<int>(ph.Kvec.size())));
     for (std::size_t i = 0; i < ph.Kvec.size(); ++i)
-      Put(out, "(I3,2X,3F10.5)", fortio::Items(static_cast<int>(i + 1), ph.Kvec[i][0], ph.Kvec[i][1], ph.Kvec[i][2]));
+      Put(out, "(I3,2X,3F10.5)", fortio::Items(static_cast<int>(i + 1), ph.Kvec[i][0], ph.Kvec[i][1], ph.Kvec[i][2]), true);
   }
   return out;
 }
@@ -69,9 +73,9 @@ std::vector<std::string> Phase_Reflection_Row(const Reflection_File_Phase& ph, c
   if (r.c != 1) return out;
   const float q = std::max(0.001f, Q), sq = std::max(0.002f, sigma_Q);
   if (!ph.Kvec.empty())
-    Put(out, "(4I4,I5,2F15.3,2(1X,F12.4))", fortio::Items(r.h, r.k, r.l, r.Ivk, r.Mult, q, sq, r.Two_Theta, r.Hw));
+    Put(out, "(4I4,I5,2F15.3,2(1X,F12.4))", fortio::Items(r.h, r.k, r.l, r.Ivk, r.Mult, q, sq, r.Two_Theta, r.Hw), true);
   else
-    Put(out, "(3I4,I5,2F15.3,2(1X,F12.4))", fortio::Items(r.h, r.k, r.l, r.Mult, q, sq, r.Two_Theta, r.Hw));
+    Put(out, "(3I4,I5,2F15.3,2(1X,F12.4))", fortio::Items(r.h, r.k, r.l, r.Mult, q, sq, r.Two_Theta, r.Hw), true);
   return out;
 }
 

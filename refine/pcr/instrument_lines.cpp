@@ -8,6 +8,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
@@ -394,11 +395,28 @@ void Write_Laue_Block(Pcr_Text& out, int q) {
 
 }  // namespace
 
-bool Keyword_Count(const std::string& text, std::string_view keyword, int& n) {
+bool Keyword_Count(const std::string& text, std::string_view keyword, int& n, long long line) {
   const std::size_t at = text.find(keyword);
   if (at == std::string::npos) return false;
+  const std::string_view rest = std::string_view(text).substr(at + keyword.size());
+  const std::string file = Pcr_Context().Code + ".pcr";
+  const std::string what = "the count after " + std::string(keyword);
   int v = 0;
-  if (!fortio::Read_List(std::string_view(text).substr(at + keyword.size()), v).ok()) return false;
+  fortio::Targets t(v);
+  fortio::String_Source src(rest);
+  fortio::List_Rest left;
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, given);
+  if (!st.ok()) {
+    Note_Value_Taken(file, line, what + " cannot be read (" + Read_Failure_Why(st, 1) + "): " + std::string(keyword) +
+                                     " is ignored");
+    return false;
+  }
+  if (!given.given[0]) {
+    Note_Value_Taken(file, line, what + ", " + fortio::No_Value_Why(given, 0) + ": " + std::string(keyword) + " is ignored");
+    return false;
+  }
+  Note_Extra_Values(file, line, rest, 1);
   n = v;
   return true;
 }
@@ -406,7 +424,7 @@ bool Keyword_Count(const std::string& text, std::string_view keyword, int& n) {
 void Read_Vary_Fix_Lines(int q) {
   Pattern_Instrument& in = Inst(q);
   int count = 0;
-  auto take = [&](std::string_view key, std::string& text, bool& flag) {
+  auto take = [&](std::string_view key, std::string& text, bool& flag, long long& line) {
     std::string l;
     while (Read_Whole_Line(l)) {
       if (!l.empty() && l[0] == '!') {
@@ -417,14 +435,15 @@ void Read_Vary_Fix_Lines(int q) {
         ++count;
         text = l;
         flag = true;
+        line = gemlat::FindFMT_Line_Number + count;
       } else {
         Give_Back_Line();
       }
       return;
     }
   };
-  take("VARY", in.Vary_Text, in.Vary);
-  take("FIX", in.Fix_Text, in.Fix);
+  take("VARY", in.Vary_Text, in.Vary, in.Vary_Line);
+  take("FIX", in.Fix_Text, in.Fix, in.Fix_Line);
   gemlat::Advance_Line_Counter(count);
 }
 
@@ -516,17 +535,17 @@ bool Read_Laue_File_Names(int q) {
   }
   int n = 0;
   if (in.Vary) {
-    if (Keyword_Count(in.Vary_Text, "eff_", n)) Set_Codes_To(q, 1, std::min(n, 11), 1.0f, true);
-    if (Keyword_Count(in.Vary_Text, "flux_", n)) Set_Codes_To(q, 41, 40 + std::min(n, 260), 1.0f, true);
-    if (Keyword_Count(in.Vary_Text, "abs_", n) && n >= 1 && n <= 12) {
+    if (Keyword_Count(in.Vary_Text, "eff_", n, in.Vary_Line)) Set_Codes_To(q, 1, std::min(n, 11), 1.0f, true);
+    if (Keyword_Count(in.Vary_Text, "flux_", n, in.Vary_Line)) Set_Codes_To(q, 41, 40 + std::min(n, 260), 1.0f, true);
+    if (Keyword_Count(in.Vary_Text, "abs_", n, in.Vary_Line) && n >= 1 && n <= 12) {
       Set_Codes_To(q, 17, 16 + n, 1.0f, false);
       Set_Codes_To(q, 29, 28 + n, 1.0f, false);
     }
     if (Has(in.Vary_Text, "multiphase")) in.Multiphase = true;
   }
   if (in.Fix) {
-    if (Keyword_Count(in.Fix_Text, "flux_", n) && n <= 260) Set_Codes_To(q, 40 + n, 300, 0.0f, false);
-    if (Keyword_Count(in.Fix_Text, "abs_", n) && n <= 12) {
+    if (Keyword_Count(in.Fix_Text, "flux_", n, in.Fix_Line) && n <= 260) Set_Codes_To(q, 40 + n, 300, 0.0f, false);
+    if (Keyword_Count(in.Fix_Text, "abs_", n, in.Fix_Line) && n <= 12) {
       Set_Codes_To(q, 16 + n, 28, 0.0f, false);
       Set_Codes_To(q, 28 + n, 40, 0.0f, false);
     }

@@ -16,7 +16,9 @@ void Read_Vary_Fix_Lines(int q);
 bool Read_Laue_File_Names(int q);
 
 // The integer written right after keyword in text (list-directed); false when the
-// keyword is absent or no integer follows it.
-bool Keyword_Count(const std::string& text, std::string_view keyword, int& n);
+// keyword is absent or no integer follows it. Text is line `line` of the control file:
+// a keyword whose count does not read (nothing, a null, a slash, a word) is ignored, and a
+// number more after the count is passed over, each said naming the line.
+bool Keyword_Count(const std::string& text, std::string_view keyword, int& n, long long line);
 
 }  // namespace rivano

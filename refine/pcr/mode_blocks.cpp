@@ -71,12 +71,24 @@ bool Peek_Max_Amplitude(float& value, bool& given, int iph, bool magnetic) {
   }
   gemlat::Advance_Line_Counter(1);
   given = true;
+  // A null or a slash gives no value, as a value that does not read: 2.0 is taken.
   float v = 0.0f;
-  const fortio::Status st = fortio::Read_List(std::string_view(low).substr(k + 13), v);
-  value = st.ok() ? v : 2.0f;
+  const std::string_view rest = std::string_view(low).substr(k + 13);
+  const std::string file = Pcr_Context().Code + ".pcr";
+  fortio::Targets t(v);
+  fortio::String_Source src(rest);
+  fortio::List_Rest left;
+  fortio::List_Given read;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, read);
+  value = st.ok() && read.given[0] ? v : 2.0f;
   if (!st.ok())
-    Note_Value_Taken(Pcr_Context().Code + ".pcr", gemlat::FindFMT_Line_Number,
+    Note_Value_Taken(file, gemlat::FindFMT_Line_Number,
                      "the value of Max_Amplitude cannot be read (" + Read_Failure_Why(st, 1) + "): it is taken as 2.0");
+  else if (!read.given[0])
+    Note_Value_Taken(file, gemlat::FindFMT_Line_Number,
+                     "the value of Max_Amplitude, " + fortio::No_Value_Why(read, 0) + ": it is taken as 2.0");
+  else
+    Note_Extra_Values(file, gemlat::FindFMT_Line_Number, rest, 1);
   if (!(value < 0.0f)) return true;
   Set_Pcr_Error({" The Max_Amplitude " + Noted_Value(value) + std::string(magnetic ? " of the magnetic amplitudes " : " of the amplitudes ") +
                      Of_Phase(iph) + " is negative: the amplitudes are held within -Max_Amplitude..+Max_Amplitude",

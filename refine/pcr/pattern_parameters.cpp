@@ -101,7 +101,7 @@ bool Back_Keyword(int q, int nba) {
     const bool vary = pass == 0;
     if (vary ? !in.Vary : !in.Fix) continue;
     int n = 0;
-    if (!Keyword_Count(vary ? in.Vary_Text : in.Fix_Text, "back_", n)) continue;
+    if (!Keyword_Count(vary ? in.Vary_Text : in.Fix_Text, "back_", n, vary ? in.Vary_Line : in.Fix_Line)) continue;
     if (n < 0 || n > room) {
       Reject_Count(std::string("Count after back_ on the ") + (vary ? "VARY" : "FIX") + " line of pattern " +
                        std::to_string(q) + ":",

@@ -152,6 +152,7 @@ struct Pattern_Instrument {
   // VARY and FIX lines, kept as read.
   std::string Vary_Text, Fix_Text;
   bool Vary = false, Fix = false;
+  long long Vary_Line = 0, Fix_Line = 0;           // their lines in the file
   // Laue and single-crystal block.
   int Laue_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
   float Delta_SinT_Lamb = 0, Lambda_min = 0, Lambda_max = 0, Lambda_norm = 0;
@@ -267,6 +268,7 @@ struct Phase_Record {
   bool Cell_Stored = false;
   // Phase header (name, codes, More line, distance lines, space-group line).
   std::string Phase_Name;
+  long long Name_Line = 0;      // its line in the file
   bool Mag_Only = false;
   int Dis = 0, Ang = 0, Mom = 0, Isy = 0, Str = 0, More = 0;
   int Jvi = 0, Jdi = 0, Sol = 0, Ter = 0, N_Domains = 0;

@@ -308,6 +308,7 @@ bool Read_Phase_Commands(int iph) {
     return false;
   }
   pc.Command_Lines = std::move(lines);
+  pc.First_Line = first_line;
   return true;
 }
 

@@ -35,6 +35,7 @@ class Pattern_File_Names {
 
 struct Phase_Commands {
   std::vector<std::string> Command_Lines;   // as written (132 characters at most)
+  long long First_Line = 0;                 // the file's line of the first of them
   std::vector<bool> Domain_Line;            // the line defined a magnetic domain
   bool Content_Given = false;
   std::array<int, 3> Density_Grid{};

@@ -159,6 +159,7 @@ bool Read_Phase_Header(int iph) {
   ph.Phase_Name = ftext::Trimmed(name);
   ph.Mag_Only = ftext::Upper(ftext::Adjustl(name)).find("MAG_ONLY") != std::string::npos;
   gemlat::Advance_Line_Counter(count);
+  ph.Name_Line = gemlat::FindFMT_Line_Number;
   // 2. The COMMANDS block.
   if (!Read_Phase_Commands(iph)) return false;
   // 3-4. Codes line, More line, contributions and per-pattern lines.

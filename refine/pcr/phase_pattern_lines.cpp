@@ -20,6 +20,7 @@
 #include "platform/text/line_text.h"
 #include "platform/units/text_file.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/editor_model.h"
 #include "refine/pcr/laue_cell_constraints.h"
@@ -442,11 +443,25 @@ bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& fo
   if (!in.Next(l1) || !in.Next(l2)) return true;   // too short: cell kept
   const std::size_t c = l2.find("CELL:");
   if (c == std::string::npos || c + 6 > l2.size()) return true;
+  // Six values, or none: a cell that does not read whole (a word, a null, a slash, a line
+  // that ends first) leaves the control file's cell, and the run says so.
+  const std::string_view values = std::string_view(l2).substr(c + 6);
+  const std::string what = "the cell after CELL:";
   std::array<float, 6> v{};
-  if (fortio::Read_List(std::string_view(l2).substr(c + 6), v).ok()) {
-    cell = v;
-    found = true;
+  fortio::Targets t(v);
+  fortio::String_Source src(values);
+  fortio::List_Rest left;
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, given);
+  if (!st.ok()) {
+    Note_Value_Taken(name, 2, what + " cannot be read (" + Read_Failure_Why(st, 6) + "): the cell of the control file is kept");
+    return true;
   }
+  if (Note_Values_Kept(name, 2, what, given, nullptr, [](std::size_t) { return std::string("the cell of the control file is kept"); }) > 0)
+    return true;
+  Note_Extra_Values(name, 2, values, 6);
+  cell = v;
+  found = true;
   return true;
 }
 

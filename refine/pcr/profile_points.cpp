@@ -56,7 +56,14 @@ bool Read_Profile_Points_File(int q) {
   if (!src.Next(l)) return fault();
   l = ftext::Fixed(l, 80);
   int count = 0, highest = 0;
-  if (!fortio::Read_List(l, count, highest).ok() || count < 0) return fault();
+  if (const fortio::Status rs = fortio::Read_List(l, count, highest); !rs.ok() || count < 0) {
+    // The count of profiles and the highest point, told with the line and why.
+    Set_Pcr_Error({" Error reading the profile intensity file: " + name + ".spr",
+                   " => line " + std::to_string(src.line) + " of " + path +
+                       ": the count of profiles and the highest point cannot be read (" +
+                       (rs.ok() ? std::string("the count is negative") : Read_Failure_Why(rs, 2)) + ")"});
+    return false;
+  }
   if (st.Highest_Point == 0) st.Highest_Point = highest;
   {
     const std::string t(ftext::Trim(l));

@@ -266,7 +266,8 @@ bool Read_Rows(int n, int cols, Table& t) {
   }
   fortio::Targets tg;
   for (float& x : t.v) tg.Add(x);
-  const fortio::Status st = fortio::Read_List_Each_Records(src, tg.view());
+  fortio::List_Rest rest;
+  const fortio::Status st = fortio::Read_List_Each_Records(src, tg.view(), &rest);
   // A null or a slash leaves a value of the table without one: noted as a damaged number is.
   if (st.iostat == fortio::Status::IOSTAT_NO_VALUE && !src.read.empty()) {
     Note_Refused(src.read.back().second, fortio::Refusal_Detail(st), src.read.back().first);
@@ -280,7 +281,11 @@ bool Read_Rows(int n, int cols, Table& t) {
                            why.find("finite") != std::string_view::npos || why.find("too large") != std::string_view::npos;
   if (!src.read.empty() && number_like) Note_Refused(src.read.back().second, why, src.read.back().first);
   if (!st.ok()) return false;
-  if (std::all_of(t.v.begin(), t.v.end(), [](float x) { return std::isfinite(x); })) return true;
+  if (std::all_of(t.v.begin(), t.v.end(), [](float x) { return std::isfinite(x); })) {
+    // The rest of the list's last line is not read: a number there is told.
+    if (!src.read.empty()) Note_List_Rest(Res_File(), src.read.back().first, rest);
+    return true;
+  }
   Note_Not_Finite_Record(src);
   return false;
 }

@@ -14,6 +14,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/laue_cell_constraints.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
@@ -366,16 +367,34 @@ std::array<std::array<float, lim::NPATT>, lim::NPHT>& Dlim() {
   return d;
 }
 
-void Apply_Dlim(int iph, const std::string& text) {
+void Apply_Dlim(int iph, const std::string& text, long long line) {
+  const std::string file = Pcr_Context().Code + ".pcr";
   for (std::size_t p = text.find("DLIM"); p != std::string::npos; p = text.find("DLIM", p + 4)) {
+    // The pair is read whole or not at all: a null, a slash or a line that ends first
+    // applies no d-limit, as a pair that does not read.
     int n = 0;
     float d = 0.0f;
-    const bool ok = fortio::Read_List(Tail(text, p + 5), n, d).ok();
+    const std::string pair = Tail(text, p + 5);
+    fortio::Targets t(n, d);
+    fortio::String_Source src(pair);
+    fortio::List_Rest left;
+    fortio::List_Given given;
+    const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, given);
+    const bool whole = st.ok() && given.given[0] && given.given[1];
     Write_Screen_Line(ftext::Trimmed(fortio::Format("(A,I3,F8.3)", " Values of n_pat and dlim: ", n, d)));
-    if (!ok || n < 1 || n > lim::NPATT) {
+    std::string why;
+    if (!st.ok())
+      why = "cannot be read (" + Read_Failure_Why(st, 2) + ")";
+    else if (!whole)
+      why = given.given[0] ? fortio::No_Value_Why(given, 1, "dlim") : fortio::No_Value_Why(given, 0, "n_pat");
+    else if (n < 1 || n > lim::NPATT)
+      why = "gives the pattern " + std::to_string(n) + ", outside 1.." + std::to_string(lim::NPATT);
+    if (!why.empty()) {
       Write_Screen_Line(" => W A R N I N G: Dlim not applied!");
+      if (line > 0) Note_Value_Taken(file, line, "the pair after DLIM " + why + ": no d-limit is applied");
       continue;
     }
+    if (line > 0) Note_Extra_Values(file, line, pair, 2);
     Dlim()[static_cast<std::size_t>(iph - 1)][static_cast<std::size_t>(n - 1)] = d;
   }
 }
@@ -404,11 +423,13 @@ Phase_Constraint_Commands Read_Constraint_Commands(int iph) {
     pc.fix_b = part.find('b') != std::string::npos;
     pc.fix_cell = part.find("cell") != std::string::npos;
   }
-  for (std::string& stored : Commands_Of(iph).Command_Lines) {
+  Phase_Commands& commands = Commands_Of(iph);
+  for (std::size_t k = 0; k < commands.Command_Lines.size(); ++k) {
+    std::string& stored = commands.Command_Lines[k];
     const std::string L = ftext::Fixed(ftext::Adjustl(stored), 132);
     const std::string key = L.substr(0, 4);
     if (key == "DLIM") {
-      Apply_Dlim(iph, L);
+      Apply_Dlim(iph, L, commands.First_Line > 0 ? commands.First_Line + static_cast<long long>(k) : 0);
     } else if (key == "VARY") {
       if (Plain_Word(L, "xyz", at)) pc.vary_xyz = true, pc.m_xyz = Multiplier_After(L, at, 3);
       if (Plain_Word(L, "mxmymz", at)) pc.vary_moment = true, pc.m_moment = Multiplier_After(L, at, 6);
@@ -447,7 +468,7 @@ bool Set_Symmetry_Constraints() {
       ok = false;
       break;
     }
-    Apply_Dlim(iph, Ph(iph).Phase_Name);
+    Apply_Dlim(iph, Ph(iph).Phase_Name, Ph(iph).Name_Line);
     if (!aut || h.Cry == 3) continue;
     const Phase_Constraint_Commands pc = Read_Constraint_Commands(iph);
     Cell_Constraints(iph, pc);

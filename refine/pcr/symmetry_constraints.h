@@ -29,8 +29,9 @@ struct Phase_Constraint_Commands {
 // The commands of phase iph's name line and COMMANDS lines (SAME lines lose their minus
 // signs and take parameter numbers from Maximum_Lcode).
 Phase_Constraint_Commands Read_Constraint_Commands(int iph);
-// DLIM on the phase name, or on one command line (every occurrence).
-void Apply_Dlim(int iph, const std::string& text);
+// DLIM on the phase name, or on one command line (every occurrence); line is its line in
+// the control file (0: not known), which a pair that applies no d-limit names.
+void Apply_Dlim(int iph, const std::string& text, long long line);
 
 // Completes the codes of the model after reading. False when the model cannot hold what
 // it asks (opposite propagation vectors beyond the room of the phase).

@@ -15,8 +15,10 @@
 #include "platform/fortio/read_plan.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/reflections/observation_notes.h"
@@ -176,9 +178,14 @@ void Listing(std::string_view s) { reader::Listing(s); }
   reader::Stop(box);
 }
 
-// A header-type line that FindFMT or the read refused: the line named, then the stop.
-[[noreturn]] void Header_Fail(const std::string& file, std::string_view what) {
-  Write_Stop_Detail(" => Error reading " + std::string(what) + " of the integrated intensity file: " + file);
+// A header-type line that FindFMT or the read refused: the file, the line and why (the
+// field where one is refused), then FindFMT's words and the stop.
+[[noreturn]] void Header_Fail(const std::string& file, std::string_view what, const std::string& why = {}) {
+  const long long at = units::Line_Reached(Int_Unit);
+  std::string where;
+  if (gemlat::FindFMT_Error_Code == -1) where = ", line " + std::to_string(at + 1) + ": the file ends before it";
+  else if (at > 0) where = ", line " + std::to_string(at) + (why.empty() ? std::string() : ": " + why);
+  Write_Stop_Detail(" => Error reading " + std::string(what) + " of the integrated intensity file: " + file + where);
   for (int i = 0; i < gemlat::FindFMT_Messages.Count && i < 5; ++i)
     Write_Stop_Detail(ftext::Trim(gemlat::FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
   Fail(" Error reading the integrated intensity file ");
@@ -221,13 +228,70 @@ void Refuse_Tab_Among_Columns(const std::string& file, int line_no, const std::s
   Fail(" Error reading the integrated intensity file ");
 }
 
+// A propagation-vector line of the header: its index and three components, list-directed
+// (blanks or commas, repeat counts). A line of three numbers only gives the components of
+// vector i, and the run says so; a line that leaves a value without one (a null, a slash,
+// a word) is refused, naming the file, the line and the value. A number more is told.
+bool Read_Vector_Line(const std::string& file, long long at, int i, const std::string& line, int& idx, float& kx,
+                      float& ky, float& kz) {
+  const std::string name = std::string(ftext::Trim(file));
+  const std::string vector = "propagation vector " + std::to_string(i);
+  fortio::Targets t(idx, kx, ky, kz);
+  fortio::String_Source src(line);
+  fortio::List_Rest rest;
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
+  std::size_t missing = given.given.size();
+  for (std::size_t k = 0; k < given.given.size(); ++k)
+    if (!given.given[k]) {
+      missing = k;
+      break;
+    }
+  if (st.ok() && missing == given.given.size()) {
+    rivano::Note_Extra_Values(name, at, line, 4);
+    return true;
+  }
+  const std::string why = !st.ok() ? rivano::Read_Failure_Why(st, 4) : fortio::No_Value_Why(given, missing);
+  if (st.ok() || fortio::Count_List_Values(line) != 3 || fortio::Count_List_Numbers(line) != 3) {
+    Write_Stop_Detail(" => line " + std::to_string(at) + " of the integrated intensity file " + name + ": " + vector +
+                      " (index kx ky kz) cannot be read (" + why + ")");
+    return false;
+  }
+  idx = i;
+  if (!fortio::Read_List(line, kx, ky, kz).ok()) return false;
+  rivano::Note_Value_Taken(name, at, vector + " (index kx ky kz): " + why + ": its three values are taken as kx ky kz");
+  return true;
+}
+
 // Next non-comment line read with the field kinds into the targets.
 template <class... A>
 void Read_Fields(const std::string& file, std::string_view what, std::string_view kinds, A&... a) {
   std::string line, format;
   gemlat::FindFMT(Int_Unit, line, kinds, format);
-  if (gemlat::FindFMT_Error_Code != 0) Header_Fail(file, what);
-  if (!fortio::Read(line, format, a...).ok()) Header_Fail(file, what);
+  if (gemlat::FindFMT_Error_Code != 0)
+    Header_Fail(file, what,
+                gemlat::FindFMT_Field_Number > 0
+                    ? "value " + std::to_string(gemlat::FindFMT_Field_Number) + " does not read"
+                    : std::string());
+  if (const fortio::Status st = fortio::Read(line, format, a...); !st.ok()) {
+    std::string detail(fortio::Refusal_Detail(st));
+    // The columns are those of the line FindFMT left-adjusted: the field is named by its
+    // place among the values ("value 1, '1e39', is too large for a 4-byte real").
+    const std::size_t comma = detail.find(", ");
+    if (st.column > 0 && detail.rfind("columns ", 0) == 0 && comma != std::string::npos) {
+      std::size_t q = static_cast<std::size_t>(st.column - 1);
+      while (q < line.size() && line[q] == ' ') ++q;
+      int value = 0;
+      for (std::size_t i = 0; i <= q && i < line.size(); ++i)
+        if (line[i] != ' ' && (i == 0 || line[i - 1] == ' ')) ++value;
+      std::string rest = detail.substr(comma);
+      const std::size_t open = rest.find('\''), close = rest.find("', ", open + 1);
+      if (open != std::string::npos && close != std::string::npos)
+        rest = rest.substr(0, open + 1) + ftext::Trimmed_Both(rest.substr(open + 1, close - open - 1)) + rest.substr(close);
+      detail = "value " + std::to_string(std::max(value, 1)) + rest;
+    }
+    Header_Fail(file, what, ftext::Visible(detail.empty() ? st.message.substr(0, st.message.find('\n')) : detail));
+  }
 }
 
 
@@ -475,19 +539,33 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   }
 
   // 3. Title and format line.
+  static constexpr const char* format_item = "Error reading the format item in the integrated intensity file";
   int line_no = 0;
   std::string line;
+  // The line a format was looked for in, where none was found: the first after the title that
+  // begins as one (a format without its closing parenthesis), else the line after the title.
+  int tried = 0;
+  bool tried_opens = false;
+  std::string tried_text;
   const auto next_header = [&] {
     const int rc = units::Read_Record(Int_Unit, line);
-    if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, "Error reading the format item in the integrated intensity file");
-    if (rc != 0) {
-      // An empty file, or one of no format line: the file is named.
-      Write_Stop_Detail(line_no == 0 ? " => The integrated intensity file " + file + " is empty"
-                                     : " => The integrated intensity file " + file + " ends after its line " +
-                                           std::to_string(line_no) + " without the format line of its reflections, "
-                                           "such as (3i4,2f10.2)");
-      Fail("Error reading the format item in the integrated intensity file");
+    if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, format_item);
+    if (rc == 0) return;
+    if (line_no == 0) {
+      Write_Stop_Detail(" => The integrated intensity file " + file + " is empty");
+      Fail(format_item);
     }
+    // A file of no format line: the line where it was due, and why that line is none.
+    if (tried == 0)
+      Fail(std::string(format_item) + ", line " + std::to_string(line_no + 1) + " of " + file +
+           ": the file ends after its title, where the format line of its reflections, such as (3i4,2f10.2), is due");
+    std::string shown = ftext::Visible(ftext::Trimmed(tried_text));
+    if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+    Fail(std::string(format_item) + ", line " + std::to_string(tried) + " of " + file + ": '" + shown +
+         "' is no format of its reflections, such as (3i4,2f10.2)" +
+         (tried_opens ? " (it does not end with its closing parenthesis)" : "") +
+         (line_no > tried ? ", nor is a line after it up to the end of the file (line " + std::to_string(line_no) + ")"
+                          : ", and the file ends there"));
   };
   next_header();
   ++line_no;
@@ -498,9 +576,15 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     ++line_no;
     const std::string t = ftext::Adjustl(line);
     const std::size_t n = ftext::Len_Trim(t);
-    if (n > 0 && t[0] == '(' && t[n - 1] == ')') {
+    const bool opens = n > 0 && t[0] == '(';
+    if (opens && t[n - 1] == ')') {
       format = std::string(ftext::Trim(ftext::Fixed(t, 60)));
       break;
+    }
+    if (tried == 0 || (opens && !tried_opens)) {
+      tried = line_no;
+      tried_opens = opens;
+      tried_text = line;
     }
   }
   out.Format = format;
@@ -510,7 +594,7 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   float polarp = 0, polarm = 0;
   int ub = 0, ext = 0, nucf = 0;
   Read_Fields(file, "the header line", "fiiffiii", out.Lambda, out.Itypdata, out.iPow, polarp, polarm, ub, ext, nucf);
-  if (!Finite_All({out.Lambda, polarp, polarm})) Header_Fail(file, "the header line");
+  if (!Finite_All({out.Lambda, polarp, polarm})) Header_Fail(file, "the header line", "a value of it is no finite number");
   if (ext < 0 || ext > 4) ext = 0;
   out.UB_Mat = ub;
   out.Extinction_Switch = ext;
@@ -553,7 +637,8 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     out.Itypdata = 0;
     if (setup.Jtyp == 0 || setup.Jtyp == 2) {
       Read_Fields(file, "the powder-correction line", "fff", out.Cos2_Mono, out.Polarization, out.MuR);
-      if (!Finite_All({out.Cos2_Mono, out.Polarization, out.MuR})) Header_Fail(file, "the powder-correction line");
+      if (!Finite_All({out.Cos2_Mono, out.Polarization, out.MuR}))
+        Header_Fail(file, "the powder-correction line", "a value of it is no finite number");
       Listing(" -> X-ray Powder data:");
       Listing(fortio::Format("(A,F10.5)", "                     cos2(2theta_monok)=", out.Cos2_Mono));
       Listing(fortio::Format("(A,F10.5)", "                  Polarization constant=", out.Polarization));
@@ -566,7 +651,8 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     for (int r = 0; r < 3; ++r) {
       auto& row = out.UB[static_cast<std::size_t>(r)];
       Read_Fields(file, "the orientation matrix", "fff", row[0], row[1], row[2]);
-      if (!Finite_All({row[0], row[1], row[2]})) Header_Fail(file, "the orientation matrix");
+      if (!Finite_All({row[0], row[1], row[2]}))
+        Header_Fail(file, "the orientation matrix", "a value of it is no finite number");
     }
   }
 
@@ -649,12 +735,8 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
       if (gemlat::FindFMT_Error_Code == -1) Fail(" Error reading the k-vectors!! ");
       int idx = i;
       float kx = 0, ky = 0, kz = 0;
-      bool ok = gemlat::FindFMT_Error_Code == 0 && fortio::Read(vline, vfmt, idx, kx, ky, kz).ok();
-      if (!ok) {
-        idx = i;
-        ok = fortio::Read_List(vline, kx, ky, kz).ok();
-      }
-      if (!ok || !Finite_All({kx, ky, kz})) Fail(" Error reading the k-vectors!! ");
+      if (!Read_Vector_Line(file, gemlat::FindFMT_Line_Number, i, vline, idx, kx, ky, kz) || !Finite_All({kx, ky, kz}))
+        Fail(" Error reading the k-vectors!! ");
       const auto& kv = setup.K[static_cast<std::size_t>(i - 1)];
       if (std::fabs(kx - kv[0]) >= 1e-4f || std::fabs(ky - kv[1]) >= 1e-4f || std::fabs(kz - kv[2]) >= 1e-4f)
         Write_Screen_Line(fortio::Format("(A,I4)", " Difference between read and supplied K-vectors: ", idx));

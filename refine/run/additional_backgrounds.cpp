@@ -1,17 +1,16 @@
 #include "refine/run/additional_backgrounds.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/fortio/fortio.h"
-#include "platform/fortio/number_rule.h"
 #include "platform/text/fixed_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/pcr/parameter_slots.h"
@@ -30,48 +29,20 @@ Pattern_Instrument& Inst(int n) { return Pcr_Model_State().Head.Inst[static_cast
 int Npts(int n) { return Pattern_Readers()(n).NPTS; }
 int Profile_Count(int n) { return std::clamp(Inst(n).Background_Profile_Count, 0, kMaxProfiles); }
 
-// One number of free-form input; false when the token is not one.
-// A number by the rule of the suite's files (number_rule.h: no hexadecimal, no exponent
-// without its digits, none beyond a 4-byte real).
-bool Number(const std::string& token, float& v) {
-  double x = 0;
-  if (fortio::Read_Real_Token(token, true, x) != fortio::Number_Verdict::Number) return false;
-  v = static_cast<float>(x);
-  return true;
-}
-
-// The values of a free-form record, as far as they can be read ("r*v" repeats v r times).
-// False when a field is not a number or a "/" ends the record early (remaining values unset).
-bool Free_Values(const std::string& line, std::vector<float>& out, std::size_t want) {
-  std::string token;
-  auto flush = [&]() -> bool {
-    if (token.empty()) return true;
-    const std::size_t star = token.find('*');
-    float v = 0;
-    if (star != std::string::npos) {
-      char* end = nullptr;
-      const long r = std::strtol(token.c_str(), &end, 10);
-      if (end != token.c_str() + star || r <= 0 || !Number(token.substr(star + 1), v)) return false;
-      for (long k = 0; k < r && out.size() < want; ++k) out.push_back(v);
-    } else {
-      if (!Number(token, v)) return false;
-      out.push_back(v);
-    }
-    token.clear();
+// The lines of a profile file for a list-directed read that runs over them.
+class Profile_Lines : public fortio::Record_Source {
+ public:
+  explicit Profile_Lines(std::function<bool(std::string&)> next) : next_(std::move(next)) {}
+  bool Next(std::string& record) override {
+    if (!next_(record)) return false;
+    line = units::Line_Reached(kProfileUnit);
     return true;
-  };
-  for (char c : line) {
-    if (out.size() >= want) return true;
-    if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
-      if (!flush()) return false;
-    } else if (c == '/') {
-      return flush() && out.size() >= want;
-    } else {
-      token += c;
-    }
   }
-  return flush();
-}
+  long long line = 0;   // the line of the last record given
+
+ private:
+  std::function<bool(std::string&)> next_;
+};
 
 std::string Profile_File_Name(int n, int b) {
   const std::string given(ftext::Trim(Inst(n).Background_Profile_Codes[static_cast<std::size_t>(b - 1)]));
@@ -174,31 +145,65 @@ void Setup_Additional_Backgrounds(int n) {
     for (int i = 1; i <= npts; ++i) t(i, b, n) = 0.0f;
     if (ins == 10) {
       for (int k = 0; k < 6 && !refused; ++k) next();
+      // A point whose background does not read is 0, said with the line and why; the
+      // abscissa is not kept, so a null there takes nothing from the point.
+      Extra_Values_Notes extra(name);
+      bool ended = false;
       for (int i = 1; i <= npts && !refused; ++i) {
-        std::vector<float> v;
-        if (next() && Free_Values(line, v, 2) && v.size() == 2) {
-          t(i, b, n) = v[1];
-        } else {
+        if (!next()) {
+          if (refused) break;
           Write_Screen_Line(fortio::Format("(A,I6)", " Read background has been nullified at point: ", i));
+          if (!ended) {
+            ended = true;
+            Note_Value_Taken(name, units::Line_Reached(kProfileUnit),
+                             "the file ends after this line: the background of " +
+                                 (i == npts ? "point " + std::to_string(i)
+                                            : "points " + std::to_string(i) + " to " + std::to_string(npts)) +
+                                 " is taken as 0");
+          }
+          continue;
         }
+        float x = 0.0f, y = 0.0f;
+        fortio::Targets pair(x, y);
+        fortio::String_Source one(line);
+        one.As_File();
+        fortio::List_Rest rest;
+        fortio::List_Given given;
+        const fortio::Status st = fortio::Read_List_Records(one, pair.view(), rest, given);
+        const long long at = units::Line_Reached(kProfileUnit);
+        if (st.ok() && given.given.size() == 2 && given.given[1]) {
+          t(i, b, n) = y;
+          extra.Line(at, line, 2);
+          continue;
+        }
+        Write_Screen_Line(fortio::Format("(A,I6)", " Read background has been nullified at point: ", i));
+        Note_Value_Taken(name, at,
+                         fortio::Format("(A,I0,A)", "the background of point ", i, " cannot be read (") +
+                             (st.ok() ? fortio::No_Value_Why(given, 1) : Read_Failure_Why(st, 2)) + "): it is taken as 0");
       }
+      extra.Finish();
     } else {
       next();
-      std::vector<float> v;
-      bool ok = !refused;
-      while (ok && static_cast<int>(v.size()) < npts) {
-        if (!next()) {
-          ok = false;
-          break;
-        }
-        ok = Free_Values(line, v, static_cast<std::size_t>(npts));
-      }
+      std::vector<float> v(static_cast<std::size_t>(std::max(npts, 0)), 0.0f);
+      Profile_Lines lines([&](std::string& into) {
+        if (!next()) return false;
+        into = line;
+        return true;
+      });
+      fortio::Targets values;
+      values.Add(std::span<float>(v));
+      fortio::List_Rest rest;
+      const fortio::Status st = npts > 0 ? fortio::Read_List_Each_Records(lines, values.view(), &rest) : fortio::Status{};
       if (refused) return;
-      if (!ok) {
+      if (!st.ok()) {
+        // The line the read stopped on, and why.
+        Write_Stop_Detail(" => line " + std::to_string(lines.line) + " of " + name + ": the " + std::to_string(npts) +
+                          " values of the background profile cannot be read (" + Read_Failure_Why(st, v.size()) + ")");
         const std::string text = " Error reading background profile in the file: " + name;
         Stop_With(text, text);
         return;
       }
+      if (npts > 0) Note_List_Rest(name, lines.line, rest);
       for (int i = 1; i <= npts; ++i) t(i, b, n) = v[static_cast<std::size_t>(i - 1)];
     }
     if (refused) return;

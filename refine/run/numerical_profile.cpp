@@ -1,17 +1,18 @@
 #include "refine/run/numerical_profile.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/pcr/pcr_model.h"
 #include "refine/pcr/run_files.h"
 
@@ -21,90 +22,50 @@ namespace {
 
 constexpr int kProfileUnit = 24;
 
-// Free-form values of unit 24, one statement at a time over as many records as it needs
-// ("r*v" repeats v). A "/" ends the statement early: the values it leaves unread keep 0.
-class Free_Reader {
+// The records of unit 24 for list-directed reads, one statement at a time over as many
+// records as it needs. The records of a statement can be kept and read again: the head's
+// statement is read once for the counts, then again with the values of the columns they size.
+class Profile_Records : public fortio::Record_Source {
  public:
-  bool Next(std::string& token) {
-    while (pending_.empty()) {
-      std::string line;
-      if (units::Read_Record(kProfileUnit, line) != 0) return false;
-      Split(line);
+  bool Next(std::string& record) override {
+    if (pos_ < kept_.size()) {
+      line = kept_[pos_].first;
+      record = kept_[pos_++].second;
+      return true;
     }
-    token = pending_.front();
-    pending_.erase(pending_.begin());
+    if (units::Read_Record(kProfileUnit, record) != 0) return false;
+    line = units::Line_Reached(kProfileUnit);
+    if (keeping_) {
+      kept_.emplace_back(line, record);
+      pos_ = kept_.size();
+    }
     return true;
   }
-  // The rest of the current record is not part of the next statement.
-  void End_Statement() { pending_.clear(); }
+  void Keep() {
+    kept_.clear();
+    pos_ = 0;
+    keeping_ = true;
+  }
+  void Replay() {
+    pos_ = 0;
+    keeping_ = false;
+  }
+  void Forget() {
+    kept_.clear();
+    pos_ = 0;
+    keeping_ = false;
+  }
+  long long line = 0;   // the line of the last record given
 
  private:
-  void Split(const std::string& line) {
-    std::string t;
-    for (char c : line) {
-      if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
-        Push(t);
-      } else if (c == '/') {
-        Push(t);
-        pending_.push_back("/");
-        return;
-      } else {
-        t += c;
-      }
-    }
-    Push(t);
-  }
-  void Push(std::string& t) {
-    if (t.empty()) return;
-    const std::size_t star = t.find('*');
-    if (star != std::string::npos && star > 0) {
-      char* end = nullptr;
-      const long r = std::strtol(t.c_str(), &end, 10);
-      if (end == t.c_str() + star && r > 0 && r <= 100000) {
-        for (long k = 0; k < r; ++k) pending_.push_back(t.substr(star + 1));
-        t.clear();
-        return;
-      }
-    }
-    pending_.push_back(t);
-    t.clear();
-  }
-  std::vector<std::string> pending_;
+  std::vector<std::pair<long long, std::string>> kept_;
+  std::size_t pos_ = 0;
+  bool keeping_ = false;
 };
 
-bool Real(const std::string& t, float& v) {
-  std::string s = t;
-  for (char& c : s)
-    if (c == 'd' || c == 'D') c = 'e';
-  char* end = nullptr;
-  errno = 0;
-  const float x = std::strtof(s.c_str(), &end);
-  if (s.empty() || end == s.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(x)) return false;
-  v = x;
-  return true;
-}
-
-bool Integer(const std::string& t, int& v) {
-  char* end = nullptr;
-  errno = 0;
-  const long x = std::strtol(t.c_str(), &end, 10);
-  if (t.empty() || end == t.c_str() || *end != '\0' || errno == ERANGE || x < -2147483647L || x > 2147483647L)
-    return false;
-  v = static_cast<int>(x);
-  return true;
-}
-
-// Reads count reals of one statement into out; a "/" leaves the rest unread (0).
-bool Statement(Free_Reader& in, std::vector<float>& out, std::size_t count) {
-  out.assign(count, 0.0f);
-  for (std::size_t k = 0; k < count; ++k) {
-    std::string t;
-    if (!in.Next(t)) return false;
-    if (t == "/") break;
-    if (!Real(t, out[k])) return false;
-  }
-  in.End_Statement();
-  return true;
+// Why a statement of values did not read, for the run's words: the line it stopped on and why.
+std::string Where(const std::string& name, const Profile_Records& in, const fortio::Status& st, std::size_t wanted) {
+  return "line " + std::to_string(in.line) + " of " + name + ": " + Read_Failure_Why(st, wanted);
 }
 
 void Stop_With(const std::string& text) {
@@ -141,14 +102,23 @@ void Read_Numerical_Profile(int n) {
   }
   const std::string name = Run_Files().Run_File_Name;
   std::string title;
-  Free_Reader in;
+  Profile_Records in;
   int np = 0, nc = 0;
-  std::string a, b;
-  const bool head = units::Read_Record(kProfileUnit, title) == 0 && in.Next(a) && in.Next(b) && Integer(a, np) &&
-                    Integer(b, nc);
-  if (!head) {
+  const auto fail = [&](const std::string& what, const fortio::Status& st, std::size_t wanted) {
+    Write_Stop_Detail(" => " + Where(name, in, st, wanted) + " (" + what + ")");
+    Stop_With(" Error reading the numerical profile file: " + name);
+  };
+  if (units::Read_Record(kProfileUnit, title) != 0) {
     Stop_With(" Error reading the numerical profile file: " + name);
     return;
+  }
+  in.Keep();
+  {
+    fortio::Targets head(np, nc);
+    if (const fortio::Status st = fortio::Read_List_Each_Records(in, head.view()); !st.ok()) {
+      fail("the number of points and of columns", st, 2);
+      return;
+    }
   }
   if (np > kMaxProfilePoints) {
     Stop_With(" => Too many points in numerical profile!");
@@ -160,20 +130,34 @@ void Read_Numerical_Profile(int n) {
               name);
     return;
   }
-  std::vector<float> v;
-  if (!Statement(in, v, static_cast<std::size_t>(nc))) {
-    Stop_With(" Error reading the numerical profile file: " + name);
-    return;
-  }
   Numerical_Profile_Table fresh;
   fresh.NP = np;
   fresh.NC = nc;
-  for (int c = 0; c < nc; ++c) fresh.Column[static_cast<std::size_t>(c)] = v[static_cast<std::size_t>(c)];
+  fortio::List_Rest rest;
+  {
+    // The head again, with its columns: one statement.
+    in.Replay();
+    fortio::Targets head(np, nc);
+    head.Add(std::span<float>(fresh.Column.data(), static_cast<std::size_t>(nc)));
+    const fortio::Status st = fortio::Read_List_Each_Records(in, head.view(), &rest);
+    in.Forget();
+    if (!st.ok()) {
+      fail("the head: the numbers of points and columns and a value for each column", st, 2 + static_cast<std::size_t>(nc));
+      return;
+    }
+    Note_List_Rest(name, in.line, rest);
+  }
+  std::vector<float> v(static_cast<std::size_t>(1 + 2 * nc));
   for (int d = 0; d < np; ++d) {
-    if (!Statement(in, v, static_cast<std::size_t>(1 + 2 * nc))) {
+    fortio::Targets point;
+    point.Add(std::span<float>(v));
+    const fortio::Status st = fortio::Read_List_Each_Records(in, point.view(), &rest);
+    if (!st.ok()) {
+      Write_Stop_Detail(" => " + Where(name, in, st, v.size()) + fortio::Format("(A,I0,A)", " (point ", d + 1, ")"));
       Stop_With(fortio::Format("(A,I4,A)", " Error reading point", d + 1, " of the numerical profile file: ") + name);
       return;
     }
+    Note_List_Rest(name, in.line, rest);
     fresh.X[static_cast<std::size_t>(d)] = v[0];
     for (int c = 0; c < nc; ++c) {
       fresh.Value[static_cast<std::size_t>(d)][static_cast<std::size_t>(c)][0] = v[static_cast<std::size_t>(1 + 2 * c)];

@@ -99,10 +99,9 @@ void Read_Correction_File(int n) {
         // does not read, or one that pairs follow, stops the run naming it.
         const long long at = units::Line_Reached(kCorUnit);
         if (Pairs_Follow(line)) {
-          const std::string_view detail = fortio::Refusal_Detail(st);
           const std::string why = " => Line " + std::to_string(at) + " of the file " + name +
                                   " is no pair of the corrections ('" + ftext::Visible(ftext::Trimmed_Both(line)) +
-                                  "'): " + (detail.empty() ? std::string("it holds fewer than two values") : std::string(detail));
+                                  "'): " + Read_Failure_Why(st, 2);
           units::Close(kCorUnit);
           Write_Stop_Detail(why);
           Stop(" Error reading the intensity corrections in file: " + name);

@@ -10,6 +10,7 @@
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/base/read_notes.h"
 #include "refine/patterns/pattern_state.h"
 #include "refine/patterns/reader_support.h"
 #include "refine/pcr/pcr_model.h"
@@ -102,6 +103,23 @@ void Read_Pattern_Temperature(int p) {
       const Tsamp_Line found = Temperature_Line_Of(line, key, value);
       if (found == Tsamp_Line::Other) continue;
       ok = found == Tsamp_Line::Value;
+      // The text after the keyword, as the read took it.
+      std::string_view cut(line);
+      if (cut.size() > 132) cut = cut.substr(0, 132);
+      const std::string_view after = cut.substr(std::min(cut.size(), cut.find("TSAMP") + 5));
+      const long long at = units::Line_Reached(kTemperatureUnit);
+      if (ok) {
+        Note_Extra_Values(file, at, after, 1);
+      } else {
+        const std::string shown(ftext::Trim(ftext::Adjustl(after)));
+        float x = 0.0f;
+        const std::string why =
+            Decimal_Comma_Temperature(cut) ? "a decimal comma: '" + shown + "'" : Read_Failure_Why(fortio::Read_List(after, x), 1);
+        const std::string kept(ftext::Trim(ftext::Adjustl(fortio::Format("(F8.2)", Pattern_Readers()(p).TSAMP))));
+        Note_Value_Taken(file, at,
+                         "the temperature of pattern " + std::to_string(p) + " after TSAMP cannot be read (" + why +
+                             "): it stays " + kept);
+      }
       break;
     }
   }

@@ -8,6 +8,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
+#include "refine/base/read_notes.h"
 #include "refine/dims/dims_state.h"
 #include "refine/pcr/parameter_slots.h"
 #include "refine/pcr/pcr_access.h"
@@ -58,14 +59,24 @@ void Read_Variance_Corrections(int n, int npts) {
     if (rc > 0) unreadable = " => WARNING: " + units::Unreadable_Line(kFile);
     return rc == 0;
   };
-  const bool head_ok = next(header) && next(line) && fortio::Read_List(line, code, fact).ok() && std::isfinite(fact);
+  const bool got = next(header) && next(line);
+  fortio::Status head;
+  if (got) head = fortio::Read_List(line, code, fact);
+  const long long head_line = units::Line_Reached(kFile);
+  const bool head_ok = got && head.ok() && std::isfinite(fact);
   if (!head_ok) {
     units::Close(kFile);
     if (!unreadable.empty()) Out(unreadable);
+    else if (got)
+      Note_Value_Taken(name, head_line,
+                       "the code of the scattering variable and the multiplier cannot be read (" +
+                           (head.ok() ? std::string("the multiplier is no finite number") : Read_Failure_Why(head, 2)) +
+                           "): the variances are not corrected");
     Out(" => WARNING: error reading file => " + name);
     Not_Used();
     return;
   }
+  Note_Extra_Values(name, head_line, line, 2);
   if (header.size() > 120) header.resize(120);
   Out("");
   Out(" => File for modifying variances => " + name);
@@ -85,15 +96,25 @@ void Read_Variance_Corrections(int n, int npts) {
   // is counted.
   std::vector<float> tx, tc;
   int count = 0;
+  Extra_Values_Notes extra(name);
   while (count < npts) {
     if (!next(line)) break;
     if (line.size() > 120) line.resize(120);
     ++count;
     float x = 0, c = 0;
-    if (!fortio::Read_List(line, x, c).ok() || !std::isfinite(x) || !std::isfinite(c)) break;
+    const fortio::Status st = fortio::Read_List(line, x, c);
+    if (!st.ok() || !std::isfinite(x) || !std::isfinite(c)) {
+      // A line that holds something and is no pair ends the table: the run says where and why.
+      if (!st.ok() && !ftext::Trimmed_Both(line).empty())
+        Note_Value_Taken(name, units::Line_Reached(kFile),
+                         "the table of the variance corrections ends at this line (" + Read_Failure_Why(st, 2) + ")");
+      break;
+    }
+    extra.Line(units::Line_Reached(kFile), line, 2);
     tx.push_back(x);
     tc.push_back(c * c);
   }
+  extra.Finish();
   units::Close(kFile);
   if (!unreadable.empty()) {
     // The table does not end there: what follows the line would be lost.

@@ -231,7 +231,7 @@ void Plane_File(const std::vector<std::string>& lines) {
   if (!std::filesystem::is_regular_file(text) || !units::Read_Whole_Text(text, whole))
     return Stop_Reading("Electron diffraction file not found. Please check it!");
   std::istringstream in(std::move(whole));
-  Read_ED_Planes(in);
+  Read_ED_Planes(in, std::filesystem::path(text).filename().string());
   List_ED_Planes();
   St.ED_Present = true;
   St.Diff_Geometry = 5;
@@ -514,26 +514,42 @@ void Read_Input_File() {
 
 // ---------------------------------------------------------------- plane file
 
-void Read_ED_Planes(std::istream& in) {
+void Read_ED_Planes(std::istream& in, const std::string& name) {
   std::string line;
   std::vector<ED_Plane_Type> planes(Max_ED_Planes);
   std::vector<std::string> labels(Max_ED_Planes);
   int n_planes = 0;
+  int at = 0;   // the number of the line read last
+  const auto where = [&] { return "line " + std::to_string(at) + " of " + name; };
   auto setting = [&](const std::string& l, const std::string& word, auto& value, auto fallback) {
-    // The first value of the rest, list-directed (a null or a slash gives none).
+    // The first value of the rest, list-directed; a null, a slash or no value at all gives
+    // none, and the setting has nothing of the file to keep: the value after an error.
     const fortio::List_Words_Type t = fortio::List_Words(l.substr(word.size()), 1);
-    bool ok = !t.words.empty() && !t.words[0].empty();
+    std::string why;
+    if (t.words.empty()) why = t.slash ? "a slash ends the values before value 1" : "it ends before value 1";
+    else if (t.words[0].empty()) why = "value 1 is a null";
+    bool ok = why.empty();
     if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>) ok = ok && Integer_Token(t.words[0], value);
     else ok = ok && Real_Token(t.words[0], value);
     if (!ok) {
+      if (why.empty()) why = "'" + t.words[0] + "' is no number";
       std::string raw = l;
       while (!raw.empty() && raw.back() == ' ') raw.pop_back();
-      Console_Line(" => Error reading " + word + ", line-> " + raw);
       value = fallback;
+      std::ostringstream v;
+      v << value;
+      Console_Line(" => Error reading " + word + ", line-> " + raw + " (" + where() + ": " + why + "): " + word + " " +
+                   v.str() + " is taken");
+      return;
     }
+    // The rest of the line is passed over: a number more on it is told.
+    const std::string rest = l.substr(word.size());
+    if (const std::size_t held = fortio::Count_List_Numbers(rest); held > 1)
+      Console_Line(" => " + fortio::Extra_Values_Note(name, at, held, 1, fortio::Has_Digit_Comma(rest)));
   };
   bool done = false;
   while (!done && ftext::Get_Line(in, line)) {
+    ++at;
     if (line.size() > 132) line.resize(132);
     std::string l = ftext::Lower(ftext::Trimmed_Line(line));
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
@@ -548,6 +564,7 @@ void Read_ED_Planes(std::istream& in) {
       float t = -10.0f;
       std::string pl;
       while (ftext::Get_Line(in, pl)) {
+        ++at;
         if (pl.size() > 132) pl.resize(132);
         const int n = n_planes + 1;
         std::string numbers = pl;
@@ -592,10 +609,28 @@ void Read_ED_Planes(std::istream& in) {
           ok = true;
         }
         if (!ok) {
-          // A line of the bases whose values hold a null: refused, not read as the end.
-          if (std::find(tok.begin(), tok.begin() + static_cast<long>(std::min<std::size_t>(tok.size(), 3)), std::string()) !=
-              tok.begin() + static_cast<long>(std::min<std::size_t>(tok.size(), 3)))
-            Console_Line(" => Error reading the reciprocal bases (a value is a null), line-> " + ftext::Trimmed_Line(pl));
+          // A line that begins with values of a plane and does not read as one ends the list
+          // as the Part's read does, but with a word: u1, u2 and the angle have nothing of
+          // the file to keep (a null, a slash before them or a line that ends first).
+          const std::size_t given = std::min<std::size_t>(tok.size(), 3);
+          std::size_t missing = given;
+          for (std::size_t k = 0; k < given; ++k)
+            if (tok[k].empty()) {
+              missing = k;
+              break;
+            }
+          float dummy = 0;
+          bool numbers = true;
+          for (std::size_t k = 0; k < missing; ++k) numbers = numbers && Real_Token(tok[k], dummy);
+          if (!tok.empty() && numbers && (missing < 3 || listed.slash)) {
+            static const char* const what[] = {"u1", "u2", "angle"};
+            const std::string value = "value " + std::to_string(missing + 1) + " (" + what[missing] + ")";
+            const std::string why = missing < given ? value + " is a null"
+                                    : listed.slash  ? "a slash ends the values before " + value
+                                                    : "it ends before " + value;
+            Console_Line(" => Error reading the reciprocal bases, line-> " + ftext::Trimmed_Line(pl) + " (" + where() + ": " +
+                         why + ", which has no value to keep): the list of planes ends there");
+          }
           break;
         }
         t = tt;

@@ -18,8 +18,9 @@ void Read_Input_File();
 void Reset_Data_State();
 
 // Reads an electron-diffraction plane file from its current position to its end into
-// St.ED_Planes, St.N_ED_Planes, the labels and the four settings of the file.
-void Read_ED_Planes(std::istream& in);
+// St.ED_Planes, St.N_ED_Planes, the labels and the four settings of the file. The file's
+// name (without its folder) goes into the messages with the line they are about.
+void Read_ED_Planes(std::istream& in, const std::string& name = "the plane file");
 // The console listing of the planes read.
 void List_ED_Planes();
 

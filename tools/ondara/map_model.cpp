@@ -11,6 +11,7 @@
 #include "lib/io/structure_io.h"
 #include "lib/maps/density_maps.h"
 #include "lib/symmetry/space_groups.h"
+#include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/line_text.h"
@@ -279,6 +280,41 @@ bool Write_Binary_Map(const std::string& path, std::string& message) {
   return true;
 }
 
+namespace {
+
+// The lines of a map after its DENSITY_MAP line as the records of one list-directed read,
+// with the number of the line given last and the values the lines before it held.
+class Map_Lines : public fortio::Record_Source {
+ public:
+  Map_Lines(std::istream& in, long long before) : in_(in), line_(before) {}
+  bool Next(std::string& record) override {
+    if (!ftext::Get_Line(in_, record)) return false;
+    before_ += held_;
+    held_ = fortio::Count_List_Values(record);
+    ++line_;
+    return true;
+  }
+  long long Line() const { return line_; }
+  // Why the read stopped, its value counted in the line given last ("value 3 is a null
+  // (value 11"), the caller closing the parenthesis.
+  std::string In_Line_Why(const fortio::Status& st) const {
+    std::string why = fortio::List_Failure_Why(st);
+    if (st.item <= 0) return why + " (";
+    const long long in_line = st.item - static_cast<long long>(before_);
+    const std::string global = "value " + std::to_string(st.item);
+    const std::size_t p = why.find(global);
+    if (in_line >= 1 && p != std::string::npos) why.replace(p, global.size(), "value " + std::to_string(in_line));
+    return why + " (" + global;
+  }
+
+ private:
+  std::istream& in_;
+  long long line_;
+  std::size_t before_ = 0, held_ = 0;
+};
+
+}  // namespace
+
 bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, std::string& message,
                      std::vector<std::string>* notes) {
   Map_State& m = Map();
@@ -296,24 +332,38 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     message = "Opening the Ascii File";
     return false;
   }
+  const std::string name = std::filesystem::path(map_path).filename().string();
+  long long at = 0;   // the number of the line read last
+  const auto where = [&] { return "line " + std::to_string(at) + " of " + name; };
   std::string line;
-  ftext::Get_Line(in, line);
+  if (ftext::Get_Line(in, line)) ++at;
   if (!ftext::Get_Line(in, line)) {
     message = "Opening the Ascii File in MAP format (no GRID line)";
     return false;
   }
+  ++at;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   m.Map_Title = Fixed(line, 80);
   int n[9] = {};
   bool grid = false;
   while (ftext::Get_Line(in, line)) {
+    ++at;
     const std::size_t b = line.find_first_not_of(" \t");
     if (b == std::string::npos || line.compare(b, 4, "GRID") != 0) continue;
-    std::istringstream s(line.substr(b + 4));
-    for (int& v : n) s >> v;
-    if (!s && !s.eof()) {
-      message = "Opening the Ascii File in MAP format (the GRID line needs nine integers)";
+    // nx, ny, nz and six integers more, list-directed from the rest of the line: each takes
+    // a value of the line, none having one to keep.
+    const std::string rest = line.substr(b + 4);
+    fortio::Targets t;
+    for (int& v : n) t.Add(v);
+    fortio::String_Source src(rest);
+    fortio::List_Rest left;
+    if (const fortio::Status st = fortio::Read_List_Each_Records(src, t.view(), &left); !st.ok()) {
+      message = "Opening the Ascii File in MAP format (the GRID line needs nine integers: " + where() + ", " +
+                fortio::List_Failure_Why(st) + ")";
       return false;
+    }
+    if (notes) {
+      if (const std::string note = fortio::List_Rest_Note(name, at, left); !note.empty()) notes->push_back(note);
     }
     grid = true;
     break;
@@ -330,6 +380,7 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     message = "Keyword DENSITY_MAP not provided!";
     return false;
   }
+  ++at;
   const std::uint64_t points = static_cast<std::uint64_t>(n[0]) * n[1] * n[2];
   std::error_code ec;
   if (points * 2 > std::filesystem::file_size(map_path, ec) || ec) {   // every value takes two characters at least
@@ -337,8 +388,21 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     return false;
   }
   m.Rho = gemlat::Array3<float>(n[0], n[1], n[2]);
-  for (float& v : m.Rho.values())
-    if (!(in >> v) || !std::isfinite(v)) {
+  // The values list-directed, over as many lines as they take (commas, repeat counts): each
+  // takes a value of the file, for the map has none to keep; a refusal names the line and
+  // the value in it.
+  Map_Lines src(in, at);
+  if (const fortio::Status st = fortio::Read_List_Each_Records(src, std::span<float>(m.Rho.values())); !st.ok()) {
+    message = "Error reading the Ascii File in MAP format (data): " +
+              (st.end_of_file() ? "the file ends before value " + std::to_string(st.item) + " of the " +
+                                      std::to_string(points) + " of the map, at line " + std::to_string(src.Line()) + " of " +
+                                      name
+                                : "line " + std::to_string(src.Line()) + " of " + name + ", " +
+                                      src.In_Line_Why(st) + " of the map)");
+    return false;
+  }
+  for (const float v : m.Rho.values())
+    if (!std::isfinite(v)) {
       message = "Error reading the Ascii File in MAP format (data)";
       return false;
     }

@@ -145,6 +145,12 @@ void Update_External_Menu();
 void Toolbar_Message_Loop();
 // The refinement run: the program's exit status (-1 none started, or nothing waited for).
 int Launch_Refinement();
+// Whether the control file names its data files itself: "NPATT" within the first 20
+// characters of one of its first five lines, or a job code of 2 or more (either sign) as the
+// first integer of the line after "!Job". A line after "!Job" whose first value does not read
+// (a word, a null, a slash, nothing) counts as needing a data file, and note says so naming
+// the file and the line.
+bool Toolbar_Needs_No_Data_File(const std::string& pcr, std::string& note);
 void Run_After_Refinement();
 void Dispatch_Menu_Command(int command);
 void Register_Toolbar_Resources();

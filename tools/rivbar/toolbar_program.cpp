@@ -526,6 +526,38 @@ void Toolbar_Message_Loop() {
   }
 }
 
+bool Toolbar_Needs_No_Data_File(const std::string& pcr, std::string& note) {
+  note.clear();
+  // A look at the file: the run that reads it tells a block of NULs that ends it.
+  std::string whole;
+  units::Peek_Whole_Text(pcr, whole);
+  std::istringstream in(std::move(whole));
+  std::string line;
+  int at = 0;   // the lines read
+  for (int n = 0; n < 5 && ftext::Get_Line(in, line); ++n) {
+    ++at;
+    const std::string head = line.substr(0, std::min<std::size_t>(line.size(), 20));
+    if (head.find("NPATT") != std::string::npos) return true;
+    if (head.find("!Job") == std::string::npos) continue;
+    std::string next;
+    if (!ftext::Get_Line(in, next)) return false;
+    ++at;
+    int job = 0;
+    fortio::Targets t(job);
+    fortio::String_Source src(next);
+    fortio::List_Rest rest;
+    fortio::List_Given given;
+    const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
+    if (st.ok() && given.given[0]) return std::abs(job) >= 2;
+    const std::size_t sep = pcr.find_last_of("/\\");
+    note = "line " + std::to_string(at) + " of " + (sep == std::string::npos ? pcr : pcr.substr(sep + 1)) +
+           ", the job code after !Job: " + (st.ok() ? fortio::No_Value_Why(given, 0) : fortio::List_Failure_Why(st)) +
+           ": the run is taken as needing a data file";
+    return false;
+  }
+  return false;
+}
+
 int Launch_Refinement() {
   Toolbar_State& s = State();
   const std::string p = ftext::Trimmed_Both(s.Refinement_Program);
@@ -548,26 +580,9 @@ int Launch_Refinement() {
   for (const char* e : {".dat", ".xys", ".uxd", ".udf", ".csv", ".xrdml", ".int"})
     if (Exists(c + e)) need_data = false;
   if (need_data) {
-    // The first lines of the control file tell a run that needs no data file.
-    // A look at the file: the run that reads it tells a block of NULs that ends it.
-    std::string whole;
-    units::Peek_Whole_Text(c + ".pcr", whole);
-    std::istringstream in(std::move(whole));
-    std::string line;
-    for (int n = 0; n < 5 && ftext::Get_Line(in, line); ++n) {
-      const std::string head = line.substr(0, std::min<std::size_t>(line.size(), 20));
-      if (head.find("NPATT") != std::string::npos) {
-        need_data = false;
-        break;
-      }
-      if (head.find("!Job") != std::string::npos) {
-        std::string next;
-        if (!ftext::Get_Line(in, next)) break;
-        int job = 0;
-        if (fortio::Read_List(next, job).ok() && std::abs(job) >= 2) need_data = false;
-        break;
-      }
-    }
+    std::string note;
+    need_data = !Toolbar_Needs_No_Data_File(c + ".pcr", note);
+    if (!note.empty()) gemlat::Info_Message(note);
   }
   std::vector<std::string> args;
   if (need_data) {

@@ -41,16 +41,22 @@ std::string Text(std::string_view fmt, const A&... a) {
   return ftext::Trim_Line(fortio::Format(fmt, a...));
 }
 
-bool Read_Free(const std::string& text, int n, float* v) {
+bool Read_Free(const std::string& text, int n, float* v, std::string* why = nullptr) {
   fortio::Targets t;
   for (int i = 0; i < n; ++i) {
     v[i] = std::numeric_limits<float>::quiet_NaN();
     t.Add(v[i]);
   }
   fortio::String_Source src(text);
-  if (!fortio::Read_List_Records(src, t.view()).ok()) return false;
+  if (const fortio::Status st = fortio::Read_List_Each_Records(src, t.view()); !st.ok()) {
+    if (why) *why = fortio::List_Failure_Why(st);
+    return false;
+  }
   for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
+    if (!std::isfinite(v[i])) {
+      if (why) *why = "value " + std::to_string(i + 1) + " is no finite number";
+      return false;
+    }
   return true;
 }
 
@@ -615,7 +621,10 @@ void Load_Red_Document() {
   auto fail = [&](const std::string& message) {
     Fail("The file " + name + ", line " + std::to_string(number) + ": " + message, -1);
   };
-  auto bad_value = [&](const std::string& line) { fail("A value cannot be read in the line: " + ftext::Trim_Line(line)); };
+  std::string why;   // why the values of a line do not read
+  auto bad_value = [&](const std::string& line) {
+    fail("A value cannot be read in the line: " + ftext::Trim_Line(line) + (why.empty() ? std::string() : " (" + why + ")"));
+  };
   std::string line;
   int keywords = 0;
   while (next(line)) {
@@ -639,16 +648,16 @@ void Load_Red_Document() {
       // so saving a file read in keeps the code its runs are named by.
       if (key == "OUTFI") d.code = ftext::Cut(d.output_code, 40);
     } else if (key == "KVEC ") {
-      if (!Read_Free(ftext::From(line, 5), 3, v)) return fail("Error reading the propagation vector!");
+      if (!Read_Free(ftext::From(line, 5), 3, v, &why)) return fail("Error reading the propagation vector! (" + why + ")");
       std::copy(v, v + 3, d.kvec.begin());
       d.has_kvec = true;
     } else if (key == "TRANS") {
-      if (!Read_Free(blank == std::string::npos ? std::string() : line.substr(blank), 9, v))
+      if (!Read_Free(blank == std::string::npos ? std::string() : line.substr(blank), 9, v, &why))
         return bad_value(line);
       std::copy(v, v + 9, d.trans.begin());
       d.has_trans = true;
     } else if (key == "SCALE" || key == "EPSIL") {
-      if (!Read_Free(ftext::From(line, 6), 1, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 6), 1, v, &why)) return bad_value(line);
       (key == "SCALE" ? d.scale : d.epsil) = v[0];
       (key == "SCALE" ? d.has_scale : d.has_epsil) = true;
     } else if (key == "SPGR ") {
@@ -656,11 +665,11 @@ void Load_Red_Document() {
     } else if (key == "NFRDL") {
       d.friedel = false;
     } else if (key == "CELL ") {
-      if (!Read_Free(ftext::From(line, 5), 6, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 6, v, &why)) return bad_value(line);
       std::copy(v, v + 6, d.cell.begin());
       d.has_cell = true;
     } else if (key == "WAVE ") {
-      if (!Read_Free(ftext::From(line, 5), 1, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 1, v, &why)) return bad_value(line);
       d.wave = v[0];
       d.has_wave = true;
     } else if (key == "HKL_T") {
@@ -670,7 +679,7 @@ void Load_Red_Document() {
       if (!fortio::Read_List_Records(src, t.view()).ok() || k < 0 || k > 9) return bad_value(line);
       d.kind = k;
     } else if (key == "WARN ") {
-      if (!Read_Free(ftext::From(line, 5), 1, v)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 1, v, &why)) return bad_value(line);
     } else if (key == "POWDE") {
       d.powder = true;
     } else if (key == "DOMAI") {

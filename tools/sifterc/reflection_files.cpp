@@ -252,8 +252,13 @@ int Read_Reflection_Lines(const std::vector<std::string>& lines, Reduction_Optio
         stopped_at(last + 1, fortio::No_Value_Why(given, k, names[k]) + ", and no reflection before it gives one to keep");
         break;
       }
-      if (!rest.rest.empty()) extra.Line(static_cast<long long>(last + 1), rest.record,
-                                          fortio::Count_List_Numbers(rest.record) - fortio::Count_List_Numbers(rest.rest));
+      // What the line holds past the values read: a text after them, or the values of a
+      // repeat count that runs past the reflection's five.
+      if (!rest.rest.empty() || rest.repeated > 0) {
+        const std::size_t held = fortio::Count_List_Numbers(rest.record);
+        const std::size_t left = fortio::Count_List_Numbers(rest.rest) + rest.repeated;
+        extra.Line(static_cast<long long>(last + 1), rest.record, held > left ? held - left : 0);
+      }
       free_reflections.push_back(v);
       before = v;
       at = last + 1;

@@ -8,6 +8,7 @@
 #include "lib/io/structure_files.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 #include "platform/os/os.h"
 
@@ -97,6 +98,22 @@ bool Read_Input_File(const std::string& file, Input_Model& m, std::string& messa
   m.atom_lines.clear();
   m.bvpar_lines.clear();
   m.lmv_lines.clear();
+  // Values of an instruction that do not read fall back to the program's, said with the line
+  // of the file and why (a null, a slash or a line that ends before a value, a word).
+  const std::string name = std::filesystem::path(file).filename().string();
+  const auto Values_Read = [&](const fortio::Status& st, int at, const std::string& line, const char* taken,
+                               std::size_t read) {
+    if (st.ok()) {
+      // The rest of the line is passed over: a number more on it is told.
+      const std::string values = After_First_Blank(ftext::Upper(line));
+      if (const std::size_t held = fortio::Count_List_Numbers(values); held > read)
+        notes.push_back(fortio::Extra_Values_Note(name, at, held, read, fortio::Has_Digit_Comma(values)));
+      return true;
+    }
+    notes.push_back("Line " + std::to_string(at) + " of " + name + ", '" + ftext::Trim_Line(line) + "', does not read (" +
+                    fortio::List_Failure_Why(st) + "): " + taken + " is taken");
+    return false;
+  };
   const int n = std::min<int>(lines.Nlines, static_cast<int>(lines.Line.size()));
   for (int i = 0; i < n; ++i) {
     const std::string line = Left(lines.Line[i]);
@@ -121,11 +138,11 @@ bool Read_Input_File(const std::string& file, Input_Model& m, std::string& messa
       m.lmv_lines.push_back(Cut(After_First_Blank(line), Len_Line));
     } else if (key == "DMAX") {
       float a = 0, b = 0;
-      if (!fortio::Read_List(Chars(up, 5, 140), a, b).ok()) a = 3.2f, b = 0.0f;
+      if (!Values_Read(fortio::Read_List(Chars(up, 5, 140), a, b), i + 1, line, "3.200 0.000", 2)) a = 3.2f, b = 0.0f;
       m.dist_limits = F(a, 6, 3) + F(b, 6, 3);
     } else if (key == "TOL") {
       float t = 0;
-      if (!fortio::Read_List(Chars(up, 4, 140), t).ok()) t = 20.0f;
+      if (!Values_Read(fortio::Read_List(Chars(up, 4, 140), t), i + 1, line, "20.000", 1)) t = 20.0f;
       m.tolerance = F(t, 8, 3);
     } else if (key == "DISTANCE") {
       m.distances = 1;
@@ -135,7 +152,7 @@ bool Read_Input_File(const std::string& file, Input_Model& m, std::string& messa
       m.restr_file = Cut(Left(Chars(line, 11, 256)), Len_Text);
     } else if (key == "RESTDA") {
       float a = 0, b = 0;
-      if (!fortio::Read_List(Chars(up, 7, 140), a, b).ok()) a = 2.5f, b = 45.0f;
+      if (!Values_Read(fortio::Read_List(Chars(up, 7, 140), a, b), i + 1, line, "2.500 45.000", 2)) a = 2.5f, b = 45.0f;
       m.restr_limits = F(a, 8, 3) + F(b, 8, 3);
     } else if (key == "SOFTBVS") {
       m.soft_bvs = 1;

@@ -106,8 +106,9 @@ TEST(Mag_Structure_Block, Errors) {
       {File({"mag_structure", "lattice", "end_mag"}), " Error reading lattice type in magnetic phase"},
       {File({"mag_structure", "kvect 0.5 x", "end_mag"}), " Error reading propagation vectors"},
       // A null or a slash leaves a component without a value: refused, not read as 0.
-      {File({"mag_structure", "kvect 0.5,,0", "end_mag"}), " Error reading propagation vectors"},
-      {File({"mag_structure", "kvect 0.5 0 /", "end_mag"}), " Error reading propagation vectors"},
+      {File({"mag_structure", "kvect 0.5,,0", "end_mag"}), " Error reading propagation vectors: line 2, value 2 is a null"},
+      {File({"mag_structure", "kvect 0.5 0 /", "end_mag"}),
+       " Error reading propagation vectors: line 2, a slash ends the values before value 3"},
       {File({"mag_structure", "irreps 1 -2", "symm x,y,z", "basr 1 0 0 0 1 0", "end_mag"}),
        " Lacking BASI keyword of irrep   1 for symmetry operator #   1"},
       {File({"mag_structure", "matom Fe1 MFE3 0.1 0.2", "end_mag"}), " Error reading magnetic atom #   1"},
@@ -139,7 +140,7 @@ TEST(Mag_Structure_Block, Errors) {
   Magnetic_Structure_Type s;
   Magnetic_Atom_List_Type atoms;
   Read_Mag_Structure_Block(f, first, last, s, atoms);
-  EXPECT_EQ(T(Mag_Error_Message), " Too many Fourier Coefficients, the maximum allowed is 12!");
+  EXPECT_EQ(T(Mag_Error_Message), " Too many Fourier Coefficients, the maximum allowed is 12!: line 15");
   // A Shubnikov symbol line, and the Shubnikov record asked for without one.
   const auto shub = File({"mag_structure", "  shubnikov P 21'/c'", "end_mag"});
   Shubnikov_Group_Type g;

@@ -587,7 +587,7 @@ TEST(PatternPanalytical, CsvJcpUdf) {
   Read("s.csv", five, "PANALYTICAL");
   EXPECT_EQ(Err_Patterns_Mess.substr(0, 60), " CSV-DATA file: No. of points 5, but the file holds 3 points");
   Read("s.csv", csv + "13,x\n", "PANALYTICAL");
-  EXPECT_EQ(Err_Patterns_Mess.substr(0, 55), " Error reading a profile CSV-DATA file: line 11 is no p");
+  EXPECT_EQ(Err_Patterns_Mess.substr(0, 62), " Error reading a profile CSV-DATA file: s.csv: line 11 is no p");
   Diffraction_Pattern_Type c = Read("s.csv", csv, "PANALYTICAL");
   ASSERT_FALSE(Err_Patterns) << Err_Patterns_Mess;
   EXPECT_EQ(c.title.substr(0, 8), ",My scan");

@@ -49,7 +49,8 @@ TEST(MultiBank, IsisBanksRalfAndFactor) {
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Error in Intensity file, wrong number of patterns !");
   EXPECT_EQ(npat, 7);
   Read_Diffraction_Patterns(Temp_File("banks.dat", "T\nBANK 1\n1 x 2\n"), pats, npat, "ISIS");
-  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading an ISIS profile DATA file");
+  EXPECT_EQ(Trim(Err_Patterns_Mess),
+            " Error reading an ISIS profile DATA file: line 3 of banks.dat holds no x, y and sigma ('x' is no number)");
   Read_Diffraction_Patterns(Temp_File("banks.dat", Two_Banks(false)), pats, npat, "FOO");
   EXPECT_EQ(Trim(Err_Patterns_Mess), "Invalid Mode");
 }

@@ -163,7 +163,7 @@ TEST(Backgrounds, PointsPolynomialAndFile) {
   EXPECT_EQ(Trim(Err_Patterns_Mess), " Not a valid mode");
   EXPECT_EQ(r.background[5], 3.0f);
   Read_Background_File(testing_patterns::Temp_File("bck3.dat", "10 x\n"), "INT", r);
-  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading background file!");
+  EXPECT_EQ(Trim(Err_Patterns_Mess), " Error reading background file! line 1 of bck3.dat: 'x' is no number");
 }
 
 TEST(PeakWidth, TriangleWindowsAndEnds) {

@@ -618,6 +618,27 @@ TEST(ReadList, CountsTheNumbersOfALine) {
   EXPECT_EQ(fortio::Extra_Values_Note("a.irf", 7, 9, 6, true),
             "line 7 of a.irf holds 9 values where 6 are read: is a decimal comma meant?");
   EXPECT_EQ(fortio::Extra_Values_Note("a.bac", 3, 3, 2, false), "line 3 of a.bac holds 3 values where 2 are read: the rest is not used");
+  // What a read of three values leaves of its line: a text after them, or the values of a
+  // repeat count that runs past them (the text after the last value taken is then empty, and
+  // a slash after it ends the line's values); the nulls of a repeated null are no values.
+  for (const auto& c : std::initializer_list<std::pair<const char*, const char*>>{
+           {"1 2 3", ""},
+           {"1 2 3 4", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
+           {"1 4*2", "line 5 of a.hkl holds 5 values where 3 are read: the rest is not used"},
+           {"1 2 2*3", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
+           {"1 2 2*3 7", "line 5 of a.hkl holds 5 values where 3 are read: the rest is not used"},
+           {"1 2 3*", ""},
+           {"1 2 2*3 / 8", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
+       }) {
+    std::array<float, 3> v{};
+    Targets t;
+    t.Add(v);
+    String_Source src(c.first);
+    src.As_File();
+    fortio::List_Rest rest;
+    ASSERT_TRUE(fortio::Read_List_Records(src, t.view(), rest).ok()) << c.first;
+    EXPECT_EQ(fortio::List_Rest_Note("a.hkl", 5, rest), c.second) << c.first;
+  }
 }
 
 // The rule against Python's float() on the suite's table of tokens (tests/data/number_tokens.txt,

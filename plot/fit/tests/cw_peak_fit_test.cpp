@@ -518,15 +518,15 @@ TEST(PikFile, ReadFailures) {
   const std::vector<Case> cases = {
       {"", "  => Error in pik input file at reading TITLE !"},
       {"! only comments\n", "  => Error in pik input file at reading TITLE !"},
-      {head + "20 40 x\n", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
+      {head + "20 40 x\n", " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc !  (line 3 of bad.pik: value 3, 'x', is no integer)"},
       {head + "20 40 121 1 10 0 0 0 0 0 0 0\n1.5 1.5\n", " => Error: too many background parameters ! "},
       {head + "20 40 0 1 10 0 0 0 0 0 0 0\n1.5 1.5\n", " => Error: no background parameters ! "},
       {head + "20 40 3 301 10 0 0 0 0 0 0 0\n1.5 1.5\n", " => Error: too many peaks (at most 300) ! "},
-      {head + "20 40 3 1 10 0 0 0 0 0 0 0\n1.5\n", " => Error at reading: Lambda1,Lambda2 or d2tof ! "},
-      {head + counts + "\n", " => Error at reading Ka2/Ka1 ratio: "},
-      {head + counts + glb + "20 100 1\n30 90 1\n", " => Error at reading background parameter: "},
+      {head + "20 40 3 1 10 0 0 0 0 0 0 0\n1.5\n", " => Error at reading: Lambda1,Lambda2 or d2tof !  (line 4 of bad.pik: it ends before value 2)"},
+      {head + counts + "\n", " => Error at reading Ka2/Ka1 ratio:  (line 5 of bad.pik: it ends before value 1)"},
+      {head + counts + glb + "20 100 1\n30 90 1\n", " => Error at reading background parameter:  (the file bad.pik ends at its line 15)"},
       {head + counts + glb + "20 100 1\n30 90 1\n40 80 1\n25.0 1000 0 0 1 1\n",
-       " => Error at reading peak parameter: 25.0 1000 0 0 1 1"},
+       " => Error at reading peak parameter: 25.0 1000 0 0 1 1 (line 17 of bad.pik: it ends before value 7)"},
   };
   for (const auto& c : cases) {
     { std::ofstream("bad.pik") << c.text; }

@@ -382,16 +382,27 @@ TEST_F(End_Of_Run_Test, RawCountsReadBackForTheProfileFile) {
   ASSERT_GT(prf.size(), 6u);
   EXPECT_EQ(prf[5], "200.000 400.000 600.000");
 
-  // An unreadable head leaves the pattern as it was, with a screen line.
-  {
-    std::ofstream f("bad.dat");
-    f << "1\n2\n3\n4\nten twenty\n     2       900\n";
-  }
+  // A head that does not give the range leaves the pattern as it was, with a screen line
+  // that names the line and why.
+  const struct {
+    std::string head, why;
+  } bad[] = {
+      {"ten twenty", "line 5 of bad.dat: 'ten' is no number"},
+      {"10.0,,10.15", "line 5 of bad.dat: value 2 is a null"},
+      {"10.0 0.05 /", "line 5 of bad.dat: a slash ends the values before value 3"},
+      {"10.0 0.0 10.15", "line 5 of bad.dat: its step is 0"},
+      {"10.0 0.05", "line 6 of bad.dat: 'x' is no number"},   // the read goes on over the line's end
+  };
   pcr::Files(1).Data_Name = "bad";
-  EXPECT_FALSE(Read_Back_Raw_Counts(1));
-  EXPECT_EQ(pa.Y(1, 1), 200.0f);
-  ASSERT_FALSE(sink_.lines.empty());
-  EXPECT_NE(sink_.lines.back().find("bad.dat cannot be read"), std::string::npos);
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.head);
+    std::ofstream("bad.dat") << "1\n2\n3\n4\n" << c.head << "\nx     2       900\n";
+    EXPECT_FALSE(Read_Back_Raw_Counts(1));
+    EXPECT_EQ(pa.Y(1, 1), 200.0f);
+    ASSERT_FALSE(sink_.lines.empty());
+    EXPECT_EQ(sink_.lines.back(), " => The head of the raw-count file bad.dat cannot be read (" + c.why +
+                                      "): the counts are not read back");
+  }
 }
 
 TEST_F(End_Of_Run_Test, FileBackgroundTransformedInThePointFile) {

@@ -8,6 +8,8 @@
 
 #include "platform/units/tests/temp_dir.h"
 #include "refine/patterns/pattern_state.h"
+#include "refine/reflections/reflection_file_input.h"
+#include "refine/reflections/tests/reflections_test_support.h"
 
 namespace rivano {
 namespace {
@@ -110,6 +112,72 @@ TEST(Reflection_File, HeadsAndRows) {
   EXPECT_EQ(Reflection_File_Rows(4, true, false, ph, r3)[0], "   1   0   4   1      400.0000       10.0000   1");
 }
 
+
+// The per-phase file of a profile matching is the reflection list its next run reads (Irf 2),
+// value by value: a value too wide for its F field (an intensity or deviation of 1e11 and more
+// came out as asterisks, "0.001****...", or ran into the value before it) is written in a
+// wider field led by a blank, and the next run reads the intensity written. A row whose
+// values fit keeps its columns.
+class Profile_Matching_File : public reflections_test::Reflections_Test {
+ protected:
+  void SetUp() override {
+    Reflections_Test::SetUp();
+    Generation_Pattern& pat = s.Gen.Pattern;
+    pat.Uni = 0;
+    pat.Xmin = 10.0f;
+    pat.Step = 0.05f;
+    pat.Xmax = 100.0f;
+    pat.Lambda = {1.5406f, 0.0f};
+    s.Gen.Phase.Group = reflections_test::Group("F m -3 m");
+    s.Gen.Phase.Cell = reflections_test::Cell(4.05f, 4.05f, 4.05f);
+    s.Gen.Phase.P[1] = 1.0f;
+    s.Gen.Phase.Jbt = 2;
+    s.Gen.Phase.Irf = 2;
+    s.File_Name = "phase1.hkl";
+  }
+  Reflection_File_Setup s;
+};
+
+TEST_F(Profile_Matching_File, EveryValueWrittenReadsBack) {
+  Reflection_File_Phase ph = Phase();
+  ph.Cell = {4.05f, 4.05f, 4.05f, 90.0f, 90.0f, 90.0f};
+  ph.Space_Group = "F m -3 m";
+  Reflection_File_Row r;
+  r.h = r.k = r.l = 1;
+  r.Mult = 8;
+  r.Two_Theta = 38.47f;
+  r.Hw = 0.1f;
+  EXPECT_EQ(Phase_Reflection_Row(ph, r, 1000.0f, 20.0f),
+            std::vector<std::string>{"   1   1   1    8       1000.000         20.000      38.4700       0.1000"});
+  const std::vector<std::string> head = Phase_Reflection_Head(ph);
+  const auto intensity_read = [&](float Q, float sigma_Q) {
+    std::string text;
+    for (const std::string& l : head) text += l + "\n";
+    const std::vector<std::string> row = Phase_Reflection_Row(ph, r, Q, sigma_Q);
+    EXPECT_EQ(row.size(), 1u);
+    if (row.empty()) return -1.0f;
+    EXPECT_EQ(row[0].find('*'), std::string::npos) << row[0];
+    units_test::Put_File(s.File_Name, text + row[0] + "\n");
+    Reflection_Count() = Reflection_Counts{};
+    EXPECT_EQ(Run([&] { Read_Reflection_List(s, 1, 4000, 1); }), "") << row[0];
+    EXPECT_EQ(Reflection_Count()(1, 1), 1) << row[0];
+    return A().FF(1, 1);
+  };
+  const float per_unit = intensity_read(1000.0f, 20.0f) / 1000.0f;
+  ASSERT_GT(per_unit, 0.0f);
+  const struct {
+    float Q, sigma;
+  } cases[] = {
+      {2.5e11f, 20.0f},           // the intensity beyond its field
+      {0.0f, 3.0e12f},            // the deviation beyond its field: 0.001 and asterisks
+      {12345678848.0f, 20.0f},    // an intensity that fills its field, run into the multiplicity
+      {1000.0f, 12345678848.0f},  // a deviation that fills its field, run into the intensity
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Q);
+    EXPECT_FLOAT_EQ(intensity_read(c.Q, c.sigma), std::max(0.001f, c.Q) * per_unit);
+  }
+}
 
 class Tof_Template_Test : public units_test::Temp_Dir_Test {
  public:

@@ -62,7 +62,7 @@ TEST_F(Vendor_Test, CsvPointsAreThoseOfItsLines) {
       {text + "10.9,46\n", "data.csv: No. of points 45, but the file holds 46 points"},
       {"Data angle range,10.0,12.0\nScan step size,0.02\nNo. of points,3\n[Scan points]\nA\n10.0 5\n10.02 6\n"
        "10.04 x\n",
-       "data.csv: line 8 is no point (an angle, a comma and an intensity): 10.04 x"},
+       "data.csv: line 8 is no point, an angle and an intensity ('x' is no number): 10.04 x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
@@ -78,7 +78,7 @@ TEST_F(Vendor_Test, CsvLinesOfMoreFieldsAreRefused) {
   for (const char* line : {"10.04,9,3\n", "10.04,9\t3.0\n", "10.04 9 3\n"}) {
     SCOPED_TRACE(line);
     const std::string m = Refused(head + "10.0,5\n10.02,7\n" + line + "10.06,11\n", ".csv");
-    EXPECT_EQ(m.rfind(" =>  Error reading a profile CSV-DATA file: data.csv: line 8 is no point (", 0), 0u) << m;
+    EXPECT_EQ(m.rfind(" =>  Error reading a profile CSV-DATA file: data.csv: line 8 is no point, an angle and an intensity (", 0), 0u) << m;
   }
   One_File(13, head + "10.0,5\n10.02\t7\n10.04 9\n10.06,11\n", 0, ".csv");
   ASSERT_EQ(Read(), "");

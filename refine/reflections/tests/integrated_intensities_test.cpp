@@ -260,8 +260,15 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
     const char* box;
   };
   const Case cases[] = {
-      {"Title only\n", "Error reading the format item in the integrated intensity file"},
-      {"Title\n3i4,2f10.2\n", "Error reading the format item in the integrated intensity file"},
+      // A file of no format line names the line where it was due and why that line is none.
+      {"Title only\n", "Error reading the format item in the integrated intensity file, line 2 of phase.int: the file "
+                       "ends after its title, where the format line of its reflections, such as (3i4,2f10.2), is due"},
+      {"Title\n3i4,2f10.2\n", "Error reading the format item in the integrated intensity file, line 2 of phase.int: "
+                               "'3i4,2f10.2' is no format of its reflections, such as (3i4,2f10.2), and the file ends there"},
+      {"Title\n! measured 2026\n(3i4,2f10.2,i4\n  1.0 0 0\n   1   0   0    100.00      4.00   1\n",
+       "Error reading the format item in the integrated intensity file, line 3 of phase.int: '(3i4,2f10.2,i4' is no "
+       "format of its reflections, such as (3i4,2f10.2) (it does not end with its closing parenthesis), nor is a line "
+       "after it up to the end of the file (line 5)"},
       {"Title\n(3i4,2f10.2)\n", "Error reading the integrated intensity file"},
       {"Title\n(3i4,2f10.2)\n abc def\n", "Error reading the integrated intensity file"},
       {"Title\n(3i4,2f10.2)\n  1.0 0 0\n", "Zero reflections!!"},
@@ -283,6 +290,26 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
   Reset_Integrated_Intensities();
   EXPECT_EQ(Read(many), "Too many reflections");
   EXPECT_TRUE(Listing_Has(" -> Too many reflections!!! More than :"));
+}
+
+// A header line that does not read names the file, the line and why: the field refused, or the
+// end of the file before the line (the file alone was named).
+TEST_F(Int_File, AHeaderLineThatDoesNotReadIsNamedWithItsLine) {
+  const struct {
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {"Title\n(3i4,2f10.2)\n  1e39  0  0\n", "line 3: value 1, '1e39', is too large for a 4-byte real"},
+      {"Title\n(3i4,2f10.2)\n  0.84  0  0  1e39\n", "line 3: value 4, '1e39', is too large for a 4-byte real"},
+      {"Title\n! a note\n(3i4,2f10.2)\n  0.84  x  0\n", "line 4: value 2 does not read"},
+      {"Title\n(3i4,2f10.2)\n", "line 3: the file ends before it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(c.text), "Error reading the integrated intensity file");
+    EXPECT_TRUE(Screen_Has(std::string(" => Error reading the header line of the integrated intensity file: phase.int, ") + c.said));
+  }
 }
 
 // A line the file's format cannot read stops the run naming the file, the line, the columns of

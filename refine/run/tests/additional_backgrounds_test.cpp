@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tuple>
 
 #include <filesystem>
@@ -146,12 +148,19 @@ TEST_F(Additional_Background_Test, BadFilesStopOrNullifyPoints) {
   EXPECT_EQ(screen.boxes.back(), " Error opening additional background file: run1_1.bac");
   EXPECT_FALSE(units::Inquire_Unit(99).opened);
 
-  // Too few values, and a field that is not a number.
-  for (const std::vector<std::string>& lines :
-       {std::vector<std::string>{"h", "1 2"}, std::vector<std::string>{"h", "1 x 3"}}) {
+  // Too few values, a field that is not a number, a null and a slash: the line and why.
+  for (const auto& [lines, why] : {std::pair<std::vector<std::string>, std::string>{{"h", "1 2"},
+                                                                                     "it holds fewer than 3 values: value 3 is missing"},
+                                   {{"h", "1 x 3"}, "'x' is no number"},
+                                   {{"h", "1,,3"}, "value 2 is a null"},
+                                   {{"h", "1 2 /"}, "a slash ends the values before value 3"}}) {
+    SCOPED_TRACE(lines[1]);
     File("run1_1.bac", lines);
     EXPECT_THROW(Setup_Additional_Backgrounds(1), Stopped);
     EXPECT_EQ(screen.boxes.back(), " Error reading background profile in the file: run1_1.bac");
+    EXPECT_NE(std::find(screen.lines.begin(), screen.lines.end(),
+                        " => line 2 of run1_1.bac: the 3 values of the background profile cannot be read (" + why + ")"),
+              screen.lines.end());
     EXPECT_FALSE(units::Inquire_Unit(99).opened);
   }
 
@@ -164,9 +173,23 @@ TEST_F(Additional_Background_Test, BadFilesStopOrNullifyPoints) {
   EXPECT_FLOAT_EQ(t(1, 1, 1), 8.5f);
   EXPECT_FLOAT_EQ(t(2, 1, 1), 0.0f);
   EXPECT_FLOAT_EQ(t(3, 1, 1), 0.0f);
-  ASSERT_EQ(screen.lines.size(), 2u);
+  ASSERT_EQ(screen.lines.size(), 4u);
   EXPECT_NE(screen.lines[0].find("nullified at point:      2"), std::string::npos);
-  EXPECT_NE(screen.lines[1].find("nullified at point:      3"), std::string::npos);
+  EXPECT_EQ(screen.lines[1],
+            " => WARNING: line 8 of run1_1.bac: the background of point 2 cannot be read ('oops' is no number): it is taken as 0");
+  EXPECT_NE(screen.lines[2].find("nullified at point:      3"), std::string::npos);
+  EXPECT_EQ(screen.lines[3], " => WARNING: line 8 of run1_1.bac: the file ends after this line: the background of point 3 is taken as 0");
+  // A null abscissa takes nothing from the point; a null or a slash before the background
+  // is a point without one.
+  File("run1_1.bac", {"1", "2", "3", "4", "5", "6", ",8.5", "10.1,,", "10.2 /"});
+  screen.lines.clear();
+  EXPECT_NO_THROW(Setup_Additional_Backgrounds(1));
+  EXPECT_FLOAT_EQ(t(1, 1, 1), 8.5f);
+  ASSERT_EQ(screen.lines.size(), 4u);
+  EXPECT_EQ(screen.lines[1],
+            " => WARNING: line 8 of run1_1.bac: the background of point 2 cannot be read (value 2 is a null): it is taken as 0");
+  EXPECT_EQ(screen.lines[3], " => WARNING: line 9 of run1_1.bac: the background of point 3 cannot be read (a slash ends the "
+                             "values before value 2): it is taken as 0");
 
   // A line longer than the units read, in the header lines or among the points (which
   // would all be nullified after it), stops the run naming it; in both layouts.

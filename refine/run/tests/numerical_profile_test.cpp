@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,43 @@ TEST_F(Numerical_Profile_Test, BadFilesStop) {
     EXPECT_THROW(Read_Numerical_Profile(1), Stopped) << c.message;
     ASSERT_EQ(screen.boxes.size(), 1u);
     EXPECT_NE(screen.boxes[0].find(c.message), std::string::npos) << screen.boxes[0];
+    EXPECT_FALSE(Numerical_Profile().Read);
+    EXPECT_FALSE(units::Inquire_Unit(24).opened);
+  }
+}
+
+// The head and the points are list-directed reads: commas and repeat counts read as blanks
+// and values do, a number more on a last line is told, and a value that a null, a slash or
+// the end of the file leaves without one stops the run naming the line and the value.
+TEST_F(Numerical_Profile_Test, ListFormsAndValuesWithoutOne) {
+  std::ofstream("global.shp") << "t\n2,1\n0.5\n-1.0 2*0.1\n1.0,0.1\n0.1 7\n";
+  EXPECT_NO_THROW(Read_Numerical_Profile(1));
+  const Numerical_Profile_Table& t = Numerical_Profile();
+  ASSERT_TRUE(t.Read);
+  EXPECT_EQ(t.NP, 2);
+  EXPECT_FLOAT_EQ(t.Column[0], 0.5f);
+  EXPECT_FLOAT_EQ(t.Value[0][0][1], 0.1f);
+  EXPECT_FLOAT_EQ(t.X[1], 1.0f);
+  ASSERT_EQ(screen.lines.size(), 1u);
+  EXPECT_NE(screen.lines[0].find("line 6 of global.shp"), std::string::npos) << screen.lines[0];
+  const struct {
+    std::string text, says;
+  } cases[] = {
+      {"t\n2,,0.5\n", " => line 2 of global.shp: value 2 is a null (the number of points and of columns)"},
+      {"t\n2 1 /\n", " => line 2 of global.shp: a slash ends the values before value 3 (the head: the numbers of points and "
+                      "columns and a value for each column)"},
+      {"t\n2 1\n0.5\n-1.0 0.1 /\n", " => line 4 of global.shp: a slash ends the values before value 3 (point 1)"},
+      {"t\n2 1\n0.5\n-1.0 0.1 0.1\n1.0 1*\n", " => line 5 of global.shp: value 2 is a null (point 2)"},
+      {"t\n2 1\n0.5\n-1.0 0.1 0.1\n1.0\n", " => line 5 of global.shp: it holds fewer than 3 values: value 2 is missing (point 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reset_Numerical_Profile();
+    std::ofstream("global.shp") << c.text;
+    screen.lines.clear();
+    EXPECT_THROW(Read_Numerical_Profile(1), Stopped);
+    EXPECT_NE(std::find(screen.lines.begin(), screen.lines.end(), c.says), screen.lines.end())
+        << ::testing::PrintToString(screen.lines);
     EXPECT_FALSE(Numerical_Profile().Read);
     EXPECT_FALSE(units::Inquire_Unit(24).opened);
   }

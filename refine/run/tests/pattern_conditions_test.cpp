@@ -186,7 +186,7 @@ TEST_F(Pattern_Conditions_Test, PairsThatDoNotReadStopTheRun) {
       {"3,5 4", "", 3, " => WARNING: line 4 of pat1.cor holds 3 values where 2 are read: is a decimal comma meant?"},
       {"3, 5", "", 3},
       {"3 1E", "Line 4 of the file pat1.cor is no pair of the corrections ('3 1E'): '1E' is no number"},
-      {"3", "Line 4 of the file pat1.cor is no pair of the corrections ('3'): it holds fewer than two values"},
+      {"3", "Line 4 of the file pat1.cor is no pair of the corrections ('3'): it holds fewer than 2 values: value 2 is missing"},
       {"next pairs", "Line 4 of the file pat1.cor is no pair of the corrections ('next pairs'): 'next' is no number"},
   };
   for (const auto& c : cases) {

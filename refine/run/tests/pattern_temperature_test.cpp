@@ -54,6 +54,7 @@ TEST_F(Pattern_Temperature_Test, LinesThatServeAPattern) {
     std::vector<std::string> lines;
     bool found;
     float value;
+    std::string note = {};   // what the listing says of the line that does not read
   };
   const std::string pad(140, ' ');
   const Case cases[] = {
@@ -63,13 +64,20 @@ TEST_F(Pattern_Temperature_Test, LinesThatServeAPattern) {
       {{"xrun12.dat TSAMP 5", "run12.dat.bak TSAMP 6", "run12.dat TSAMP 7"}, true, 7.0f},
       {{"xrun12.dat TSAMP 5"}, false, 10.0f},
       // Text after TSAMP ends the search, a later good line is not read.
-      {{"run12.dat TSAMP warm", "run12.dat TSAMP 300"}, false, 10.0f},
+      {{"run12.dat TSAMP warm", "run12.dat TSAMP 300"}, false, 10.0f,
+       "line 1 of temps.txt: the temperature of pattern 1 after TSAMP cannot be read ('warm' is no number): it stays 10.00"},
+      {{"! temperatures", "run12.dat TSAMP ,"}, false, 10.0f,
+       "line 2 of temps.txt: the temperature of pattern 1 after TSAMP cannot be read (value 1 is a null): it stays 10.00"},
+      {{"run12.dat TSAMP / cooling"}, false, 10.0f,
+       "line 1 of temps.txt: the temperature of pattern 1 after TSAMP cannot be read (a slash ends the values before value 1): "
+       "it stays 10.00"},
       // Only 132 characters of a line are searched.
       {{pad + "run12.dat TSAMP 300"}, false, 10.0f},
       // A comment is no line of the file, whatever it names.
       {{"# run12.dat TSAMP 999.0 old value", "  ! run12.dat TSAMP none", "run12.dat TSAMP 10.5"}, true, 10.5f},
       // A decimal comma is no temperature of 30.
-      {{"run12.dat TSAMP 30,5"}, false, 10.0f},
+      {{"run12.dat TSAMP 30,5"}, false, 10.0f,
+       "line 1 of temps.txt: the temperature of pattern 1 after TSAMP cannot be read (a decimal comma: '30,5'): it stays 10.00"},
       {{}, false, 10.0f},
   };
   Names("run12", ".dat");
@@ -78,12 +86,13 @@ TEST_F(Pattern_Temperature_Test, LinesThatServeAPattern) {
     File(c.lines);
     Read_Pattern_Temperature(1);
     const auto out = Listing();
-    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out.size(), c.note.empty() ? 2u : 3u);
     EXPECT_EQ(out[0], " => Trying to read temperature in the external file: temps.txt");
+    if (!c.note.empty()) EXPECT_EQ(out[1], " => WARNING: " + c.note);
     if (c.found)
-      EXPECT_EQ(out[1], " => The temperature of pattern   1 is " + fortio::Format("(F8.2)", c.value)) << c.lines.front();
+      EXPECT_EQ(out.back(), " => The temperature of pattern   1 is " + fortio::Format("(F8.2)", c.value)) << c.lines.front();
     else
-      EXPECT_EQ(out[1], " => Unable to read the temperature of pattern   1:  temps.txt");
+      EXPECT_EQ(out.back(), " => Unable to read the temperature of pattern   1:  temps.txt");
     EXPECT_FLOAT_EQ(Pattern_Readers()(1).TSAMP, c.value);
   }
 }

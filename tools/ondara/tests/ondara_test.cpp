@@ -256,7 +256,19 @@ TEST_F(Map_Files, GmxMapConverted) {
   } cases[] = {
       {"GRID 0 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"GRID 2 2 2 0 0 0 0 0 0\ndensity_map\n1 2 3 4 5 6 7 8\n", "Keyword DENSITY_MAP not provided!"},
-      {"GRID 2 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2 3\n", "Error reading the Ascii File in MAP format (data)"},
+      {"GRID 2 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2 3\n",
+       "Error reading the Ascii File in MAP format (data): the file ends before value 4 of the 8 of the map, at line 8 of "
+       "bad.map"},
+      // A null or a slash leaves a density without a value: refused naming the line and the
+      // value in it, the GRID line's likewise.
+      {"GRID 2 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2 3 4\n5,,7 8\n",
+       "Error reading the Ascii File in MAP format (data): line 9 of bad.map, value 2 is a null (value 6 of the map)"},
+      {"GRID 2 2 2 0 0 0 0 0 0\nDENSITY_MAP\n4*1.0\n2*2.0 /\n",
+       "Error reading the Ascii File in MAP format (data): line 9 of bad.map, a slash ends the values before value 3 "
+       "(value 7 of the map)"},
+      {"GRID 2 2 / 0 0 0 0 0 0\nDENSITY_MAP\n8*1\n",
+       "Opening the Ascii File in MAP format (the GRID line needs nine integers: line 6 of bad.map, a slash ends the "
+       "values before value 3)"},
       {"no grid here\n", "Opening the Ascii File in MAP format (no GRID line)"},
   };
   for (const Case& c : cases) {

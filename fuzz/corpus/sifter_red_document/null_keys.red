@@ -1,0 +1,8 @@
+TITLE keys of ours
+INPFIL nio.hkl
+OUTFIL keys
+HKL_T 1
+CELL 4.17 4.17 4.17 90 90 90
+TRANSF 2.0,,0 0 2 0 0 0 3
+KVEC 0.5 /
+SCALE 1*0.5
