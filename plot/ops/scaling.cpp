@@ -189,8 +189,15 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
     fortio::List_Given given;
     const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
     // A record that is no numbers (a heading, a word) ends the reading: the values read so
-    // far stay. One that ends before its values (or a slash, or nulls) gives those it has.
+    // far stay. One that ends before its values (or a slash, or nulls) gives those it has;
+    // one whose x term or divisor is no number is refused, as the values after it would be
+    // taken for another point.
     const bool ended = st.end_of_file() && st.item > 1;
+    if (!st.ok() && !ended && st.item > 1) {
+      message = "ERROR: " + where + ": value " + std::to_string(st.item) + " (" + names[std::min(st.item, 3) - 1] +
+                "): " + fortio::List_Failure_Why(st) + ": nothing corrected";
+      return false;
+    }
     if (!st.ok() && !ended) break;
     if (!ended && !given.given[0]) {
       message = "ERROR: " + where + ": " + fortio::No_Value_Why(given, 0, names[0]) +
@@ -198,8 +205,8 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
       return false;
     }
     if (j < 1 || j > n) {
-      message = "ERROR: point number " + std::to_string(j) + " of the efficiency file is outside 1.." +
-                std::to_string(n) + ": nothing corrected";
+      message = "ERROR: " + where + ": point number " + std::to_string(j) + " is outside 1.." + std::to_string(n) +
+                ": nothing corrected";
       return false;
     }
     const std::size_t u = static_cast<std::size_t>(j);

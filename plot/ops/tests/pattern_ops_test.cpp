@@ -460,8 +460,13 @@ TEST_F(Ops, Efficiency_Correction) {
   struct Case { const char* text; int status; const char* message; };
   const Case cases[] = {
       {"    1       0.00000       2.00000\n    6       0.00000       2.00000\n", -1,
-       "ERROR: point number 6 of the efficiency file is outside 1..5: nothing corrected"},
-      {"    0       0.00000       2.00000\n", -1, "ERROR: point number 0 of the efficiency file is outside 1..5: nothing corrected"},
+       "ERROR: line 2 of c.eff: point number 6 is outside 1..5: nothing corrected"},
+      {"    0       0.00000       2.00000\n", -1, "ERROR: line 1 of c.eff: point number 0 is outside 1..5: nothing corrected"},
+      // a point whose x term or divisor is no number refuses the file where it stopped the
+      // reading without a word
+      {"    1       0.01000       2.00000\n    2       0.01000       abc\n", -1,
+       "ERROR: line 2 of c.eff: value 3 (divisor): 'abc' is no number: nothing corrected"},
+      {"    1       x0.01       2.00000\n", -1, "ERROR: line 1 of c.eff: value 2 (x term): 'x0.01' is no number: nothing corrected"},
       {"! point  shift  divisor\n    1       0.00000       2.00000\n", 0, ""},
       {"  ,0.01,2.0\n", -1,
        "ERROR: line 1 of c.eff: value 1 (point number) is a null, and a point number has no value to keep: nothing corrected"},
