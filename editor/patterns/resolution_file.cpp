@@ -221,11 +221,12 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d, std::string_view file, st
       const std::vector<double> n = Numbers(l, &stop);
       // One number is the count of table points, three a table point, six the instrumental
       // values: a line of other numbers is left out, and told.
-      if (!n.empty() && n.size() != 1 && n.size() != 3 && n.size() != 6) {
-        if (n.size() < 6) stop.clear();
-        told(n.size() < 3 ? "a table point" : n.size() < 6 ? "a line of instrumental values" : "a line of at most 6 values",
-             n.size(), false);
-      }
+      if (n.size() > 6 && notes)
+        notes->push_back("line " + std::to_string(number) + " of " + std::string(file) +
+                         ": a line of instrumental values cannot be read (it holds " + std::to_string(n.size()) +
+                         " values where 6 are read): it is left out");
+      else if (!n.empty() && n.size() != 1 && n.size() != 3 && n.size() != 6)
+        told(n.size() < 3 ? "a table point" : "a line of instrumental values", n.size(), false);
       if (n.size() == 3 && static_cast<int>(d.points.size()) < Max_Irf_Points)
         d.points.push_back({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
       else if (n.size() == 6 && d.instrumental.size() < 2)
