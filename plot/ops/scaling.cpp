@@ -166,6 +166,10 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
   std::size_t a = 0;
   long long line_number = 0;
   static const char* const names[3] = {"point number", "x term", "divisor"};
+  // The records that do not give all their values: the first few are told one by one, the
+  // others by their count and the last of them.
+  int told = 0, more = 0;
+  long long last_more = 0;
   for (int rec = 1; rec <= n && a < text.size(); ++rec) {
     std::size_t b = text.find('\n', a);
     if (b == std::string_view::npos) b = text.size();
@@ -210,6 +214,8 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
       return false;
     }
     const std::size_t u = static_cast<std::size_t>(j);
+    const bool tell = told < fortio::Extra_Value_Lines::Lines_Told;
+    bool missing = false;
     for (std::size_t k = 1; k < 3; ++k) {
       const bool got = ended ? k < static_cast<std::size_t>(st.item - 1) : given.given[k];
       float& into = k == 1 ? d[u] : f[u];
@@ -219,14 +225,20 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
         into = value;
         continue;
       }
-      if (notes) {
+      missing = true;
+      if (notes && tell) {
         const std::string why = ended ? "it ends before value " + std::to_string(k + 1) + " (" + names[k] + ")"
                                       : fortio::No_Value_Why(given, k, names[k]);
         notes->push_back(where + ": " + why + ": the " + names[k] + " of point " + std::to_string(j) + " stays " +
                          fortio::Format("(G0)", into));
       }
     }
+    if (missing && tell) ++told;
+    if (missing && !tell) ++more, last_more = line_number;
   }
+  if (notes && more > 0)
+    notes->push_back(std::to_string(more) + " more records of " + file + " do not give all their values, the last of them line " +
+                     std::to_string(last_more) + ": those they do not give keep their start values");
   dx.swap(d);
   e.swap(f);
   return true;

@@ -496,6 +496,19 @@ TEST_F(Ops, Efficiency_Correction) {
               std::string::npos)
         << kit::headless::Transcript();
   }
+  // Records without their divisor beyond the first five are told by their count.
+  {
+    std::string text;
+    for (int k = 0; k < 8; ++k) text += "    " + std::to_string(k + 1) + " 0.0\n";
+    std::vector<float> dx, e;
+    std::vector<std::string> notes;
+    std::ofstream(f, std::ios::trunc) << text;
+    ASSERT_TRUE(Read_Efficiency_File(f, 10, dx, e, msg, notes)) << msg;
+    ASSERT_EQ(notes.size(), 6u);
+    EXPECT_EQ(notes[0], "line 1 of c.eff: it ends before value 3 (divisor): the divisor of point 1 stays 1.00000000");
+    EXPECT_EQ(notes[5], "3 more records of c.eff do not give all their values, the last of them line 8: those they do not "
+                        "give keep their start values");
+  }
   Script("file cancel\n");
   Apply_Efficiency_Correction(status, msg);
   EXPECT_EQ(msg, "Cancelled");
