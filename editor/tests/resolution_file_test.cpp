@@ -106,6 +106,15 @@ TEST(Resolution_File, ALineLeftOutIsToldWithItsCause) {
     EXPECT_TRUE(d.instrumental.empty()) << c.line;
     EXPECT_TRUE(d.points.empty()) << c.line;
   }
+  // Beyond the first five, the lines left out are told by their count and the last of them.
+  std::string table = head;
+  for (int k = 1; k <= 40; ++k) table += " " + std::to_string(k) + ".0 0.5\n";
+  Irf_Data d;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(Irf_From_Text(table, d, "f.irf", &notes));
+  ASSERT_EQ(notes.size(), 6u);
+  EXPECT_EQ(notes[4], "line 8 of f.irf: a table point cannot be read (it ends before value 3): it is left out");
+  EXPECT_EQ(notes[5], "35 more lines of f.irf cannot be read and are left out, the last of them line 43");
 }
 
 TEST_F(Resolution_Read_Back, EveryKindIsReadByTheRefinementProgramsReader) {
