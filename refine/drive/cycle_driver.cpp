@@ -24,6 +24,7 @@
 #include "refine/rules/empty_column.h"
 #include "refine/rules/objective.h"
 #include "refine/rules/step_judge.h"
+#include "refine/rules/step_line.h"
 #include "refine/run/reflection_input.h"
 #include "refine/sxtal/flipping_ratio_simulation.h"
 #include "refine/sxtal/integrated_chi2.h"
@@ -120,6 +121,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   Reset_Sc_Strf_Refusals();
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
+  // The last step, for the length of the next (Step_Line).
+  Step_Line line;
   float chi2_prev = 1.0e38f;
   Cycle_Objective objective_first;
   int end_code = 0;
@@ -329,6 +332,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         m.Note_Widths(step);
       }
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
+      // The vector of the equations, for the slope of the step along it.
+      const std::vector<float> right_side = ne.VX;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
       free_step = ne.VX;
@@ -354,6 +359,27 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         Weighted_Fit_Covariance(ne, *m.Patterns, out.Covariance_Chi2, m.npar, m.NPATT);
       else
         Scale_Covariance(ne, out.Covariance_Chi2);
+      // Where Gaussian widths are clamped, a step that took the sum farther down than the
+      // equations foresaw stopped short of the minimum along it: the next, free like it, goes
+      // as far as that minimum (Step_Line).
+      if (step_control) {
+        const bool restrained =
+            m.Restraints && (m.Restraints->Has_Soft() || (m.Restraints->Linear && !m.Restraints->Linear->empty()));
+        const bool free = out.Clamped_Widths > 0 && at_bounds.empty() && out.Width_Edges_Bound.empty() && !holding && !restrained;
+        float length = 1.0f;
+        if (free && sc.have_applied && !rose && out.Retries == line.Retries && c < m.NCY)
+          length = Length_From_Last_Step(line, objective.Value);
+        double slope = 0.0;
+        for (std::size_t k = 0; k < right_side.size() && k < ne.VX.size(); ++k)
+          slope += static_cast<double>(right_side[k]) * static_cast<double>(ne.VX[k]);
+        if (length != 1.0f) {
+          for (float& v : ne.VX) v *= length;
+          Say(m, fortio::Format("(A,I4,A,F5.2,A)", " => Cycle", c,
+                                ": the sum fell farther with the last step than the equations foresaw: this step is applied times",
+                                length, ", to the minimum along the last"));
+        }
+        line = free ? Line_Of_Step(objective.Value, slope, length, out.Retries, m.Unrelaxed_Shifts) : Step_Line{};
+      }
       if (step_control) sc.applied = ne;
       if (out.Start_Deviations.empty())
         for (int k = 1; k <= npar; ++k) out.Start_Deviations.push_back(std::sqrt(std::abs(ne.A(k, k))));

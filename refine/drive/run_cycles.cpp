@@ -894,6 +894,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   m.NCY = h.NCY;
   m.Eps = h.Eps;
   m.Ias = h.Ias;
+  m.Unrelaxed_Shifts = h.R_at == 1.0f && h.R_an == 1.0f && h.R_pr == 1.0f && h.R_gl == 1.0f;
   m.Dum = h.Dum;
   m.Mat = h.Mat;
   m.NPATT = std::clamp(h.NPATT, 1, NPATT);

@@ -38,6 +38,45 @@ void Order_Reflections(std::vector<R>& refl, std::vector<K>& peaks, std::vector<
   w = std::move(w2);
 }
 
+// A table kept from an earlier cycle (Ias 0) no longer holds the peaks where a reflection whose
+// Gaussian square was clamped when the table was built has come out of its clamp with a width
+// more than this many times the one its window was given: the widths of a start whose Gaussian
+// squares crossed zero grow several times over on the way, and their peaks cut at the narrow
+// windows of the first cycle would stay so to the end of the cycles. (A peak that moves away
+// from its window, or widens otherwise, is found at a claim, Claim_Stands.)
+constexpr float Window_Growth = 2.0f;
+
+// Whether the windows the table of p was built with (Table_Windows) leave the peaks of w behind
+// (wdt: the pattern's multiple of the width that a window spans on either side).
+bool Windows_Outgrown(const Cycle_Pattern& p, std::span<const Window_Reflection> w, float wdt) {
+  if (p.Table_Windows.size() != w.size() || !(wdt > 0.0f) || p.x.size() < 2) return false;
+  // Where reflections have no width at all (their peaks missing from the profile), the table
+  // is found again when the run gives them a width (Widthless_Lift), and at every cycle after.
+  for (const Window_Reflection& r : w)
+    if (r.T > -1.0e29f && !(std::max(r.H, r.H_Right) > No_Width)) return false;
+  // A window narrower than the step between points reaches at most the point nearest its peak.
+  const float step = std::abs(p.x.back() - p.x.front()) / static_cast<float>(p.x.size() - 1);
+  for (std::size_t j = 0; j < w.size(); ++j) {
+    const Window_Reflection& was = p.Table_Windows[j];
+    const Window_Reflection& now = w[j];
+    if (was.T < -1.0e29f || now.T < -1.0e29f || !was.Clamped || now.Clamped) continue;
+    const float reach = std::max(wdt * std::max(was.H, was.H_Right), step);
+    if (!(reach > 0.0f)) continue;
+    if (wdt * std::max(now.H, now.H_Right) > Window_Growth * reach) return true;
+  }
+  return false;
+}
+
+// Whether the cycle's pass orders the reflections reaching each point: asked, no table yet, or
+// (listing_unit > 0: the cycles' own pass, which says so) the peaks outgrew the windows of
+// the table kept.
+bool Orders(const Cycle_Pattern& p, bool order, std::span<const Window_Reflection> w, float wdt, int listing_unit) {
+  if (order || p.Table.First.size() != p.x.size()) return true;
+  if (listing_unit <= 0 || !Windows_Outgrown(p, w, wdt)) return false;
+  Write_Screen_Values(" The peaks outgrew the windows of the reflections reaching each point in pattern:", p.Number, 0.0f, 1);
+  return true;
+}
+
 // The table of the reflections reaching each point, from the reflections in their order. In
 // the cycles' pass (a listing unit) the ordering says so on the screen, checks the usage of
 // the asymmetry and preferred-orientation parameters and writes the listings of the
@@ -51,6 +90,7 @@ void Build_Table(Cycle_Pattern& p, Window_Pattern win, std::span<const Window_Ph
     Write_Screen_Values(" Ordering reflections contributing to each point for pattern:", p.Number, 0.0f, 1);
   }
   p.Table = Order_Contributing_Reflections(win, wp, w, p.x);
+  p.Table_Windows.assign(w.begin(), w.end());
   if (listing_unit <= 0) return;
   if (p.Ls3 != 0 && !w.empty() && p.Reflection_Listing) p.Reflection_Listing(p, listing_unit);
   if (p.Ls2 == 1) Write_Point_Listing(win, p.Background, p.Table, p.x, p.y, p.var, p.bk, listing_unit);
@@ -59,14 +99,15 @@ void Build_Table(Cycle_Pattern& p, Window_Pattern win, std::span<const Window_Ph
 void Cw_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int threads, int listing_unit) {
   const std::size_t nref = p.Refl.size();
   Calc_Cw_Peaks(p, with_deriv, threads, listing_unit);
-  if (!order && p.Table.First.size() == p.x.size()) return;
   std::vector<Window_Reflection> w(nref);
   for (std::size_t j = 0; j < nref; ++j) {
     const Cw_Peak& pk = p.Peaks[j];
     const int npr = p.Phases[static_cast<std::size_t>(p.Refl[j].Phase - 1)].Npr;
     // A reflection out of reach has no window.
     w[j] = {pk.Computed ? static_cast<float>(pk.T_B) : -1.0e30f, pk.H, npr == 11 ? pk.HL : pk.H, p.Refl[j].Phase};
+    w[j].Clamped = pk.HG_Clamped;
   }
+  if (!Orders(p, order, w, p.Pat.Wdt, listing_unit)) return;
   if (p.Phases.size() > 1) Order_Reflections(p.Refl, p.Peaks, w);
   std::vector<Window_Phase> wp(p.Phases.size());
   for (std::size_t k = 0; k < wp.size(); ++k) {
@@ -140,12 +181,13 @@ void Mode_Peaks_And_Table(Cycle_Pattern& p, int npar, bool order, bool with_deri
       for (const std::string& line : out.Listing) units::Write(listing_unit, "(A)", line);
   }
   Take_Mode_Intensity_Factors(p);
-  if (order || p.Table.First.size() != p.x.size()) {
-    std::vector<Window_Reflection> w(nref);
-    for (std::size_t j = 0; j < nref; ++j) {
-      const Peak_Output& pk = m.Peaks[j];
-      w[j] = {pk.Computed ? static_cast<float>(pk.Two_Theta) : -1.0e30f, pk.Fwhm, pk.Fwhm, p.Refl[j].Phase};
-    }
+  std::vector<Window_Reflection> w(nref);
+  for (std::size_t j = 0; j < nref; ++j) {
+    const Peak_Output& pk = m.Peaks[j];
+    w[j] = {pk.Computed ? static_cast<float>(pk.Two_Theta) : -1.0e30f, pk.Fwhm, pk.Fwhm, p.Refl[j].Phase};
+    w[j].Clamped = pk.HG_Negative;
+  }
+  if (Orders(p, order, w, m.Point.Wdt, listing_unit)) {
     if (nph > 1) Order_Reflections(p.Refl, m.Peaks, w);
     std::vector<Window_Phase> wp(nph);
     for (std::size_t k = 0; k < nph; ++k) wp[k].Npr = m.Phases[k].Npr;
@@ -206,12 +248,12 @@ void Tof_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int list
   p.Width_Flags = {flags.hg_flag, flags.hl_flag, 0};
   p.Other_Shape = flags.Other_Shape;
   p.No_Structure_Factor = flags.No_Structure_Factor;
-  if (!order && p.Table.First.size() == p.x.size()) return;
   std::vector<Window_Reflection> w(nref);
   for (std::size_t j = 0; j < nref; ++j) {
     const Tof_Peak& pk = p.Tof_Peaks[j];
-    w[j] = {pk.Computed ? static_cast<float>(pk.T0) : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d, pk.Alpha, pk.Beta};
+    w[j] = {pk.Computed ? static_cast<float>(pk.T0) : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d, pk.Alpha, pk.Beta, pk.Sigma2_Clamped};
   }
+  if (!Orders(p, order, w, p.Tof.Wdt, listing_unit)) return;
   if (p.Tof_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Tof_Peaks, w);
   std::vector<Window_Phase> wp(p.Tof_Phases.size());
   for (std::size_t k = 0; k < wp.size(); ++k) wp[k].Npr = p.Tof_Phases[k].Npr;
@@ -236,12 +278,13 @@ void Energy_Peaks_And_Table(Cycle_Pattern& p, bool order, bool with_deriv, int l
   p.Width_Flags = {flags.hg_flag, flags.hl_flag, 0};
   p.Other_Shape = flags.Other_Shape;
   p.No_Structure_Factor = flags.No_Structure_Factor;
-  if (!order && p.Table.First.size() == p.x.size()) return;
   std::vector<Window_Reflection> w(nref);
   for (std::size_t j = 0; j < nref; ++j) {
     const Energy_Peak& pk = p.Energy_Peaks[j];
     w[j] = {pk.Computed ? static_cast<float>(pk.E0) : -1.0e30f, pk.H, pk.H, p.Tof_Refl[j].Phase, pk.d};
+    w[j].Clamped = pk.HG_Clamped;
   }
+  if (!Orders(p, order, w, p.Energy.Wdt, listing_unit)) return;
   if (p.Energy_Phases.size() > 1) Order_Reflections(p.Tof_Refl, p.Energy_Peaks, w);
   std::vector<Window_Phase> wp(p.Energy_Phases.size());
   for (std::size_t k = 0; k < wp.size(); ++k) wp[k].Npr = p.Energy_Phases[k].Npr;

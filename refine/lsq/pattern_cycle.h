@@ -60,6 +60,9 @@ struct Cycle_Pattern {
   std::vector<Cw_Peak> Peaks;
   std::vector<float> yc;
   Contribution_Table Table;
+  // The position and widths of each reflection (in the order of the table) when the table was
+  // built: a cycle that keeps the table (Ias 0) finds it again where the peaks outgrew it.
+  std::vector<Window_Reflection> Table_Windows;
   int Npts_Calc = 0, Npts_Bragg = 0;
   double S = 0.0;                  // sum of w r^2 over the points used
   // The rounding of S: the calculated counts are formed in single precision, each to a few

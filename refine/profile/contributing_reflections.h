@@ -38,6 +38,8 @@ struct Window_Reflection {
   float T = 0.0f, H = 0.0f, H_Right = 0.0f;
   int Phase = 1;
   float d = 0.0f, Alpha = 0.0f, Beta = 0.0f;
+  // Its Gaussian square clamped (below 0): the width is what else widens the peak.
+  bool Clamped = false;
 };
 
 struct Window_Phase {

@@ -113,6 +113,11 @@ struct Cycle_Model {
   std::function<void()> Restore_Intensities;
   std::function<void(int cycle, const Normal_Equations& scaled)> Apply_Shifts;
   int Max_Retries = 4;
+  // Whether the shifts applied are the corrections themselves (every relaxation factor 1): the
+  // sum along a step is then the one the equations foresee, and a step where the sum fell
+  // beyond what they foresaw measures how far short of its minimum the step stopped
+  // (Step_Line).
+  bool Unrelaxed_Shifts = false;
   // When no retry lowers the sum, the run goes back to the values before the step (the best
   // it had: every step it kept lowered the sum or left it within its rounding) and the cycles
   // end there; Apply_Shifts with no shift then gives them the deviations of that cycle's

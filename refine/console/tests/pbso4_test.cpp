@@ -25,7 +25,13 @@
 //   the profile. The code of commit 926056f8 kept its steps within the widths' bounds until 56
 //   were left so, the B of every atom doubled to stand for the missing peaks, and claimed
 //   convergence there (Chi2 78.9, with 100 cycles) or stopped at cycle 30; 79d0687b converged at
-//   cycle 21 at Chi2 4.89 (global 4.9991). It must reach that minimum within 25 cycles.
+//   cycle 21 at Chi2 4.89 (global 4.9991). It must reach that minimum within 25 cycles;
+// - two more starts of the X-ray Rietveld refinement, V and W from -0.10 and 0.02 (761 squares
+//   below zero at the start, 676 at the minimum) and from -0.02 and 0.003: the code of commit
+//   b91804df kept the reflections reaching each point where the first cycle's narrow windows
+//   put them (Ias 0), its steps falling short where the clamps stiffen the equations, and ran
+//   the first its 25 cycles without converging (150 cycles: converged at cycle 27), the second
+//   17. Each must converge within 15 cycles at the minimum of the first start (global 4.8299).
 //
 // The ordinary refinements of the data, from the structure of the literature and U V W of a
 // typical instrument, end as they did (the code of d057f6f6 ends them the same, so they hold no
@@ -154,6 +160,8 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, 15},
       {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 25},
       {"pbso4_widths_neutron", {{"PBSO4.CWN", "pbso4_widths_neutron.dat"}}, {{4.30, 4.90}}, 25, 4.9991},
+      {"pbso4_widths_deep", {{"PBSO4.XRA", "pbso4_widths_deep.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
+      {"pbso4_widths_shallow", {{"PBSO4.XRA", "pbso4_widths_shallow.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
   });
 }
 

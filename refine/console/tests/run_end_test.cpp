@@ -139,8 +139,9 @@ TEST_F(Run_Ends, AStepThatNoShorterStepMendsEndsTheRunAtItsBestValues) {
 // Chains of runs, each from the control file the one before wrote: a run warns that it did
 // not reach a minimum exactly when the next run lowers Chi2 over every point by more than
 // 1e-4 of itself or moves a value by more than a tenth of its deviation. The profile matching
-// with U fixed at -0.30 clamps the Gaussian width of some 250 reflections: it runs 25 cycles
-// from its start (not yet at its minimum), 25 again (where it converges), then twice one
+// with U fixed at -0.30 clamps the Gaussian width of some 250 reflections: it runs 5 cycles
+// from its start (not yet at its minimum: its steps, lengthened where the clamps stiffen the
+// equations, bring it there within 25), 25 again (where it converges), then twice one
 // cycle from its minimum, where the intensities read back are formed anew.
 TEST_F(Run_Ends, SaysItDidNotReachAMinimumOnlyWhereARerunMovesOn) {
   struct Chain {
@@ -148,7 +149,7 @@ TEST_F(Run_Ends, SaysItDidNotReachAMinimumOnlyWhereARerunMovesOn) {
     std::vector<int> ncy;   // of each run (0: as the file says)
   };
   const std::vector<Chain> chains = {
-      {"clamped widths", "profile_matching", "triclinic_pm_sim", "triclinic_pm_clamped", {25, 25, 1, 1}},
+      {"clamped widths", "profile_matching", "triclinic_pm_sim", "triclinic_pm_clamped", {5, 25, 1, 1}},
       {"cell too small", "profile_matching", "y2o3_pm_sim", "y2o3_pm_cell997", {0, 0}},
       {"Rietveld", "perturbed", "corundum_xray_sim", "corundum_xray", {0, 0}},
       {"moment at a vanishing derivative", "ferromagnet", "mnf2af_sim", "mnf2f_on_af", {0, 0}},
