@@ -426,45 +426,6 @@ bool Read_Scale_And_Profile(int p, int q, bool sx) {
   return true;
 }
 
-// The cell of a reflection file named by FILE_HKL: the six numbers after "CELL:" on its
-// second line. False when the file cannot be opened (an error is set); true otherwise,
-// with found telling whether a cell was read.
-bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& found) {
-  found = false;
-  // A look at the file that the reflection reader then reads, which tells a block of NULs.
-  units::Text_Line_Reader in(name, false);
-  if (!in && Reading_To_Check()) return true;   // a file of the folder, not of the text
-  if (!in) {
-    Set_Pcr_Error({" => Error opening the file " + name + " when checking cell parameters",
-                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
-    return false;
-  }
-  std::string l1, l2;
-  if (!in.Next(l1) || !in.Next(l2)) return true;   // too short: cell kept
-  const std::size_t c = l2.find("CELL:");
-  if (c == std::string::npos || c + 6 > l2.size()) return true;
-  // Six values, or none: a cell that does not read whole (a word, a null, a slash, a line
-  // that ends first) leaves the control file's cell, and the run says so.
-  const std::string_view values = std::string_view(l2).substr(c + 6);
-  const std::string what = "the cell after CELL:";
-  std::array<float, 6> v{};
-  fortio::Targets t(v);
-  fortio::String_Source src(values);
-  fortio::List_Rest left;
-  fortio::List_Given given;
-  const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, given);
-  if (!st.ok()) {
-    Note_Value_Taken(name, 2, what + " cannot be read (" + Read_Failure_Why(st, 6) + "): the cell of the control file is kept");
-    return true;
-  }
-  if (Note_Values_Kept(name, 2, what, given, nullptr, [](std::size_t) { return std::string("the cell of the control file is kept"); }) > 0)
-    return true;
-  Note_Extra_Values(name, 2, values, 6);
-  cell = v;
-  found = true;
-  return true;
-}
-
 bool Read_Cell_And_Orientation(int p, int q, bool sx) {
   Phase_Record& ph = Ph(p);
   Phase_Profile_Record& pr = Profile_Of(p);
@@ -1132,6 +1093,43 @@ void Write_Microstructure(Pcr_Text& out, int p, int q) {
 }
 
 }  // namespace
+
+bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& found) {
+  found = false;
+  // A look at the file that the reflection reader then reads, which tells a block of NULs.
+  units::Text_Line_Reader in(name, false);
+  if (!in && Reading_To_Check()) return true;   // a file of the folder, not of the text
+  if (!in) {
+    Set_Pcr_Error({" => Error opening the file " + name + " when checking cell parameters",
+                   fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+    return false;
+  }
+  std::string l1, l2;
+  if (!in.Next(l1) || !in.Next(l2)) return true;   // too short: cell kept
+  const std::size_t c = l2.find("CELL:");
+  if (c == std::string::npos || c + 6 > l2.size()) return true;
+  // Six values, or none: a cell that does not read whole (a word, a null, a slash, a line
+  // that ends first) leaves the control file's cell, and the run says so.
+  const std::string_view values = std::string_view(l2).substr(c + 6);
+  const std::string what = "the cell after CELL:";
+  std::array<float, 6> v{};
+  fortio::Targets t(v);
+  fortio::String_Source src(values);
+  fortio::List_Rest left;
+  fortio::List_Given given;
+  const fortio::Status st = fortio::Read_List_Records(src, t.view(), left, given);
+  if (!st.ok()) {
+    Note_Value_Taken(name, 2, what + " cannot be read (" + Read_Failure_Why(st, 6) + "): the cell of the control file is kept");
+    return true;
+  }
+  if (Note_Values_Kept(name, 2, what, given, nullptr, [](std::size_t) { return std::string("the cell of the control file is kept"); }) > 0)
+    return true;
+  Note_Extra_Values(name, 2, values, 6);
+  cell = v;
+  found = true;
+  return true;
+}
+
 
 Phase_Profile_State& Phase_Profile() {
   static Phase_Profile_State s;

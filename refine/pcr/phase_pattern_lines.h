@@ -16,6 +16,12 @@
 
 namespace rivano {
 
+// The cell of a reflection file named by FILE_HKL: the six numbers after "CELL:" on its
+// second line. False when the file cannot be opened (an error is set); true otherwise,
+// with found telling whether a cell was read (a cell that does not read whole is said,
+// naming the file and its line 2, and leaves the control file's cell).
+bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& found);
+
 // The floor of the r of a multi-axial March-Dollase direction that the cycles keep, and that a
 // refined r read below it starts from. The texture of a reflection along the direction is r^-3
 // times the mean, its derivative 3 r^-4: at 0.1 a thousand times, which the single-precision

@@ -611,7 +611,9 @@ void Read_ED_Planes(std::istream& in, const std::string& name) {
         if (!ok) {
           // A line that begins with values of a plane and does not read as one ends the list
           // as the Part's read does, but with a word: u1, u2 and the angle have nothing of
-          // the file to keep (a null, a slash before them or a line that ends first).
+          // the file to keep (a null, a slash before them, a line that ends first, or a
+          // damaged number after the first). A line whose first word is no number (the end
+          // line, a text) ends the list without one.
           const std::size_t given = std::min<std::size_t>(tok.size(), 3);
           std::size_t missing = given;
           for (std::size_t k = 0; k < given; ++k)
@@ -620,15 +622,19 @@ void Read_ED_Planes(std::istream& in, const std::string& name) {
               break;
             }
           float dummy = 0;
-          bool numbers = true;
-          for (std::size_t k = 0; k < missing; ++k) numbers = numbers && Real_Token(tok[k], dummy);
-          if (!tok.empty() && numbers && (missing < 3 || listed.slash)) {
+          std::size_t bad = missing;   // the first value before the missing one that is no number
+          for (std::size_t k = 0; k < missing && bad == missing; ++k)
+            if (!Real_Token(tok[k], dummy)) bad = k;
+          const bool begins_with_values = missing == 0 || bad > 0;   // a null or a number first
+          if (!tok.empty() && begins_with_values && (bad < missing || missing < 3 || listed.slash)) {
             static const char* const what[] = {"u1", "u2", "angle"};
-            const std::string value = "value " + std::to_string(missing + 1) + " (" + what[missing] + ")";
-            const std::string why = missing < given ? value + " is a null"
-                                    : listed.slash  ? "a slash ends the values before " + value
-                                                    : "it ends before " + value;
-            Console_Line(" => Error reading the reciprocal bases, line-> " + ftext::Trimmed_Line(pl) + " (" + where() + ": " +
+            const std::size_t at_value = bad < missing ? bad : missing;
+            const std::string value = "value " + std::to_string(at_value + 1) + " (" + what[at_value] + ")";
+            const std::string why = bad < missing    ? "'" + ftext::Visible(tok[bad]) + "' is no number for " + value
+                                    : missing < given ? value + " is a null"
+                                    : listed.slash    ? "a slash ends the values before " + value
+                                                      : "it ends before " + value;
+            Console_Line(" => Error reading the reciprocal bases, line-> " + ftext::Visible(ftext::Trimmed_Line(pl)) + " (" + where() + ": " +
                          why + ", which has no value to keep): the list of planes ends there");
           }
           break;

@@ -548,7 +548,7 @@ bool Toolbar_Needs_No_Data_File(const std::string& pcr, std::string& note) {
     fortio::List_Rest rest;
     fortio::List_Given given;
     const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
-    if (st.ok() && given.given[0]) return std::abs(job) >= 2;
+    if (st.ok() && given.given[0]) return job >= 2 || job <= -2;   // no abs: -2147483648 has none
     const std::size_t sep = pcr.find_last_of("/\\");
     note = "line " + std::to_string(at) + " of " + (sep == std::string::npos ? pcr : pcr.substr(sep + 1)) +
            ", the job code after !Job: " + (st.ok() ? fortio::No_Value_Why(given, 0) : fortio::List_Failure_Why(st)) +

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/kit/headless.h"
 #include "plot/io/raw_detector_files.h"
@@ -124,6 +125,38 @@ TEST_F(Raw_Files, Failures_Leave_The_List_As_It_Was) {
   Open(f, "push 158 1\n");
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(Profiles().nperfiles, Max_Profiles);
+}
+
+// A null keeps the count of the line before and a slash the counts after it; a line of
+// shifts that ends early gives those it holds, the others 0, and is told with its line.
+TEST_F(Raw_Files, Values_A_Line_Does_Not_Give) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(Raw(20, 2));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  lines[4] = "0.01 0.02";
+  lines[14] = "10.1,,2*99 /";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  Efficiency_Correction = true;
+  int n = 0;
+  bool error = true;
+  std::string message;
+  Read_Raw_Detector_File(Write("kept.5k7o", text), 20, n, error, message);
+  ASSERT_FALSE(error) << message;
+  ASSERT_EQ(n, 20);
+  EXPECT_FLOAT_EQ(Profile(1).x[1], 10.1f - 0.01f);
+  EXPECT_FLOAT_EQ(Profile(3).x[1], 10.1f);   // no shift given
+  EXPECT_FLOAT_EQ(Profile(1).y[1], 10.0f / 1.1f);
+  EXPECT_FLOAT_EQ(Profile(2).y[1], 99.0f / 1.2f);
+  EXPECT_FLOAT_EQ(Profile(3).y[1], 99.0f);
+  EXPECT_FLOAT_EQ(Profile(4).y[1], 40.0f / 1.4f);
+  ASSERT_EQ(Raw_Data_Notes().size(), 1u);
+  EXPECT_EQ(Raw_Data_Notes()[0],
+            "line 5 of kept.5k7o: the 20 detector shifts cannot all be read (it ends before value 3): those it does not "
+            "give are taken as 0");
+  Profiles().nperfiles = n;
 }
 
 }  // namespace

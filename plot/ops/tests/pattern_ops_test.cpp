@@ -463,6 +463,8 @@ TEST_F(Ops, Efficiency_Correction) {
        "ERROR: point number 6 of the efficiency file is outside 1..5: nothing corrected"},
       {"    0       0.00000       2.00000\n", -1, "ERROR: point number 0 of the efficiency file is outside 1..5: nothing corrected"},
       {"! point  shift  divisor\n    1       0.00000       2.00000\n", 0, ""},
+      {"  ,0.01,2.0\n", -1,
+       "ERROR: line 1 of c.eff: value 1 (point number) is a null, and a point number has no value to keep: nothing corrected"},
       {"", 0, ""},
   };
   for (const Case& c : cases) {
@@ -472,6 +474,22 @@ TEST_F(Ops, Efficiency_Correction) {
     EXPECT_EQ(status, c.status) << c.text;
     EXPECT_EQ(msg, c.message) << c.text;
     EXPECT_EQ(Profile(1).y, ynow) << c.text;
+  }
+  // A null or a slash keeps the x term 0 and the divisor 1 of the point, and is told.
+  {
+    const std::vector<float> xs = Profile(1).x, ys = Profile(1).y;
+    std::ofstream(f, std::ios::trunc) << "    1,,2.0\n    2 -0.02 /\n";
+    Script("file " + f + "\n");
+    Apply_Efficiency_Correction(status, msg);
+    ASSERT_EQ(status, 0) << msg;
+    EXPECT_FLOAT_EQ(Profile(1).x[0], xs[0]);
+    EXPECT_FLOAT_EQ(Profile(1).y[0], ys[0] / 2);
+    EXPECT_FLOAT_EQ(Profile(1).x[1], xs[1] - 0.02f);
+    EXPECT_FLOAT_EQ(Profile(1).y[1], ys[1]);
+    EXPECT_NE(kit::headless::Transcript().find("line 2 of c.eff: a slash ends the values before value 3 (divisor): the "
+                                               "divisor of point 2 stays 1"),
+              std::string::npos)
+        << kit::headless::Transcript();
   }
   Script("file cancel\n");
   Apply_Efficiency_Correction(status, msg);

@@ -459,6 +459,33 @@ TEST(Kaleo_Planes, SettingsAreNumbersByTheRule) {
   }
 }
 
+// A plane line that begins with a value and does not read ends the list, and says so with
+// the line and the value: a damaged number after the first as well as a null or a short
+// line. A line whose first word is no number (the end line) ends it without a word.
+TEST(Kaleo_Planes, APlaneLineThatDoesNotReadIsTold) {
+  const struct {
+    std::string line, told;
+  } cases[] = {
+      {"0.25 0.2x 90 0 P", "(line 3 of p.eld: '0.2x' is no number for value 2 (u2), which has no value to keep)"},
+      {std::string("0.25 0.20\0 90 0 P", 17), "line-> 0.25 0.20<NUL> 90 0 P (line 3 of p.eld: '0.20<NUL>' is no number for value 2 (u2)"},
+      {"0.25 0.20 9o", "(line 3 of p.eld: '9o' is no number for value 3 (angle)"},
+      {",0.25 0.2 90", "(line 3 of p.eld: value 1 (u1) is a null"},
+      {"0.25 0.20", "(line 3 of p.eld: it ends before value 3 (angle)"},
+      {"zone 2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::istringstream in("camera_constant 1.0\nreciprocal_bases\n" + c.line + "\n1 2 90\nend_reciprocal_bases\n");
+    St.ED_Planes = {};
+    Clear_Console();
+    Read_ED_Planes(in, "p.eld");
+    EXPECT_EQ(St.N_ED_Planes, 0);   // the list ends at the line: the plane after it is not read
+    const std::string text = Console_Text();
+    if (c.told.empty()) EXPECT_EQ(text.find("Error reading the reciprocal bases"), std::string::npos) << text;
+    else EXPECT_NE(text.find(c.told), std::string::npos) << text;
+  }
+}
+
 TEST(Kaleo_Planes, FortyPlanesAtMostAndSpotsOfOnePlane) {
   std::string text = "reciprocal_bases\n";
   for (int i = 0; i < 41; ++i) text += "1 1 90\n";
