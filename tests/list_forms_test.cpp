@@ -271,7 +271,6 @@ const std::vector<Reader>& Readers() {
       {.name = "tables of irreps (modanaw), a record of numbers",
        .files = call("tools/modanaw/tests/data", "PIR_data.txt", reader_calls::Irreps_Table_Reader), .at = {.line = 5},
        .list = false, .spans = true, .compare = {"read.txt"}},
-      // rows of group A
       // The lines the control file keeps as they stand, read for the values they give.
       {.name = "control file, the count after back_ of a VARY line", .files = pcr_values("multi_tof_ed_cw.pcr"),
        .at = {.starts = "VARY dtt1t"}, .first = 5, .values = 1, .defaults = {1}, .text_after = true,
@@ -304,8 +303,6 @@ const std::vector<Reader>& Readers() {
       {.name = "control file, the job code after !Job (rivbar)",
        .files = call("examples/rutile", "rutile_sim.pcr", reader_calls::Rivbar_Job_Lookup("rutile_sim.pcr")),
        .at = {.starts = "!Job", .after = 1}, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
-      // (end of the rows of group A)
-      // rows of group B
       {.name = "profile-points file (.spr), the count of profiles",
        .files = call("tests/data/list_forms/spr", "pts.spr", reader_calls::Profile_Points_Reader("pts.spr")), .at = {.line = 2},
        .values = 2, .compare = {"read.txt"}},
@@ -357,8 +354,6 @@ const std::vector<Reader>& Readers() {
        .files = rivanoc({pat, "tests/data/list_forms/raw_counts"}, "ins11.dat", "ins11"), .at = {.line = 5}, .values = 3,
        .spans = true,
        .compare = {"ins11.prf"}},
-      // (end of the rows of group B)
-      // rows of group C
       {.name = "profile file (grafel), TEMP",
        .files = call("tests/data/list_forms/grafel_fit", "run.lnt", reader_calls::Grafel_Prf_Record_Reader("run.lnt")),
        .at = {.line = 1}, .first = 7, .values = 1, .list = false, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
@@ -426,8 +421,6 @@ const std::vector<Reader>& Readers() {
       {.name = "resolution file (cardel), U V W X Y Z",
        .files = call("fuzz/corpus/cardel_irf", "cw.irf", reader_calls::Cardel_Irf_Reader("cw.irf")), .at = {.line = 8},
        .values = 6, .list = false, .compare = {"read.txt"}},
-      // (end of the rows of group C)
-      // rows of group D
       {.name = "plane file (Kaleo), camera_constant",
        .files = call("tests/data/list_forms/kaleo_planes", "planes.eld", reader_calls::Kaleo_Plane_Reader("planes.eld")),
        .at = {.starts = "camera_constant"}, .first = 2, .values = 1, .defaults = {1}, .names = {"camera_constant"},
@@ -479,7 +472,6 @@ const std::vector<Reader>& Readers() {
       {.name = "moment operator text, the time inversion",
        .files = call("tests/data/list_forms/moment_ops", "moments.txt", reader_calls::Moment_Operator_Reader("moments.txt")),
        .at = {.line = 1}, .first = 3, .values = 1, .defaults = {1}, .text_after = true, .compare = {"read.txt"}},
-      // (end of the rows of group D)
       // Fixed columns whose blanks are nothing: the plotting program's profile files, the
       // numor files of the instruments and the pattern library's count formats.
       {.name = "profile file, old layout (grafel)",
@@ -572,7 +564,6 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the toolbar's dimension file", {"dimension file (rivbar), MaxPOINT"}},
       {"the refinement program's dimension file", {"dimension file (rivanoc), MaxPOINT"}},
       {"kovane's satellite input", {".sat (kovane), CELL", ".sat (kovane), CWTOL", ".sat (kovane), a position of the list"}},
-      // readers of group A
       {"the control file's VARY and FIX keywords (eff_, flux_, back_)",
        {"control file, the count after back_ of a VARY line", "control file, the count after eff_ of a VARY line",
         "control file, the count after flux_ of a FIX line"}},
@@ -582,8 +573,6 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the integrated-intensity file: its propagation vectors", {"integrated intensities, a propagation vector"}},
       {"the \"!Job\" line looked up by the plotting program and the toolbar",
        {"control file, the job code after !Job (grafel)", "control file, the job code after !Job (rivbar)"}},
-      // (end of the readers of group A)
-      // readers of group B
       {"the profile-points file", {"profile-points file (.spr), the count of profiles", "profile-points file (.spr), a profile"}},
       {"the time-of-flight lists of the resolution file",
        {"resolution file, LISTSIGGAM rows (time of flight)", "resolution file, LISTALFBET rows on one line (time of flight)"}},
@@ -597,8 +586,6 @@ const std::vector<Described_Reader>& Described_Readers() {
       {"the temperature file of a pattern", {"temperature file, the temperature after TSAMP"}},
       {"the numerical profile file", {"numerical profile file, its head", "numerical profile file, a point"}},
       {"the raw counts written back at the end of a run", {"raw counts read back (Ins -11), the range"}},
-      // (end of the readers of group B)
-      // readers of group C
       {"the plotting program's profile file: TEMP, the reflection counts, fit and LNT files",
        {"profile file (grafel), TEMP", "profile file (grafel), the reflection counts", "fit file (grafel), the number of points",
         "fit file (grafel), a peak line", "fit file (grafel), a point after the peaks"}},
@@ -613,8 +600,6 @@ const std::vector<Described_Reader>& Described_Readers() {
        {"ISIS multi-bank profile, a data line", "ISIS multi-bank profile, fac_y", "PANalytical points (CSV)",
         "background points file"}},
       {"the editor's resolution file", {"resolution file (cardel), WAVE", "resolution file (cardel), U V W X Y Z"}},
-      // (end of the readers of group C)
-      // readers of group D
       {"Kaleo's electron-diffraction plane file",
        {"plane file (Kaleo), camera_constant", "plane file (Kaleo), a plane of the bases"}},
       {"the additional scattering factors", {"additional scattering factors, B_", "additional scattering factors, XCOEFF_"}},
@@ -628,32 +613,8 @@ const std::vector<Described_Reader>& Described_Readers() {
        {"structure file of the bond-valence editor (valora), DMAX", "control file of the reduction editor (sifter), KVEC",
         "control file of the reduction editor (sifter), TRANSF", "control file of the reduction editor (sifter), SCALE"}},
       {"the time-inversion number of a magnetic operator text", {"moment operator text, the time inversion"}},
-      // (end of the readers of group D)
   };
   return d;
-}
-
-// The described readers that have no row yet: each is a reader to give its row.
-const std::vector<std::string>& Readers_Without_A_Row() {
-  static const std::vector<std::string> w = {
-      // group A
-      // (readers of group A below)
-      // (end of group A)
-      // end of group A
-      // group B
-      // (readers of group B below)
-      // (end of group B)
-      // end of group B
-      // group C
-      // (readers of group C below)
-      // (end of group C)
-      // end of group C
-      // group D
-      // (readers of group D below)
-      // (end of group D)
-      // end of group D
-  };
-  return w;
 }
 
 TEST(List_Forms_Readers, EveryDescribedReaderHasItsRows) {
@@ -666,7 +627,6 @@ TEST(List_Forms_Readers, EveryDescribedReaderHasItsRows) {
       EXPECT_TRUE(rows.count(row)) << d.reader << ": no row named '" << row << "'";
       used.insert(row);
     }
-    EXPECT_EQ(std::count(Readers_Without_A_Row().begin(), Readers_Without_A_Row().end(), d.reader), 0) << d.reader;
   }
   // A row of a list-directed line stands for a reader described: the fixed-column rows stand
   // for the readers whose blanks are nothing, told apart by their column.

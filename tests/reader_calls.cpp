@@ -10,6 +10,13 @@
 #include "refine/pcr/symmetry_constraints.h"
 
 #include "editor/shell/shell_dialogs.h"
+#include "editor/patterns/resolution_file.h"
+#include "lib/patterns/multibank_readers.h"
+#include "lib/patterns/pattern_tools.h"
+#include "plot/fit/peak_fit_setup.h"
+#include "plot/fit/pik_file.h"
+#include "plot/io/raw_detector_files.h"
+#include "plot/ops/scaling.h"
 #include "lib/instrument/calibration_files.h"
 #include "lib/instrument/instrument_state.h"
 #include "lib/instrument/numor_records.h"
@@ -381,7 +388,6 @@ Call Control_File_Reader(const std::string& name, const std::string& data_name) 
   };
 }
 
-// calls of group A
 Call Control_File_Values_Reader(const std::string& name, const std::string& data_name) {
   return [name, data_name](const fs::path& folder) {
     Run_Outcome out = Control_File_Reader(name, data_name)(folder);
@@ -433,9 +439,7 @@ Call Grafel_Job_Lookup(const std::string& name) {
   return Job_Lookup(name, [](const std::string& pcr, std::string& note) { return grafel::Needs_No_Data_File(pcr, &note); });
 }
 Call Rivbar_Job_Lookup(const std::string& name) { return Job_Lookup(name, rivbar::Toolbar_Needs_No_Data_File); }
-// (end of the calls of group A)
 
-// calls of group B
 namespace {
 
 // The refinement program's messages of a call, with a stop shown and returned from (the
@@ -580,20 +584,7 @@ Call Numerical_Profile_Reader(const std::string& code) {
     });
   };
 }
-// (end of the calls of group B)
 
-// calls of group C
-}  // namespace reader_calls
-
-#include "editor/patterns/resolution_file.h"
-#include "lib/patterns/multibank_readers.h"
-#include "lib/patterns/pattern_tools.h"
-#include "plot/fit/peak_fit_setup.h"
-#include "plot/fit/pik_file.h"
-#include "plot/io/raw_detector_files.h"
-#include "plot/ops/scaling.h"
-
-namespace reader_calls {
 
 Call Grafel_Prf_Record_Reader(const std::string& name) {
   return [name](const fs::path& folder) {
@@ -764,9 +755,7 @@ Call Cardel_Irf_Reader(const std::string& name) {
     return o;
   };
 }
-// (end of the calls of group C)
 
-// calls of group D
 Call Kaleo_Plane_Reader(const std::string& name) {
   return [name](const fs::path& folder) {
     kaleo::Clear_Console();
@@ -960,6 +949,5 @@ Call Moment_Operator_Reader(const std::string& name) {
     return o;
   };
 }
-// (end of the calls of group D)
 
 }  // namespace reader_calls

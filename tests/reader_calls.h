@@ -56,7 +56,6 @@ Call Control_File_Reader(const std::string& name, const std::string& data_name);
 // The tables of irreducible representations (PIR_data.txt in the folder): the irreps read.
 Run_Outcome Irreps_Table_Reader(const fs::path& folder);
 
-// calls of group A
 // The refinement program's reader of its control file, as Control_File_Reader, with the
 // values the reading makes of the lines it keeps as they stand (the VARY and FIX keywords,
 // the DLIM of a phase, the cell of a reflection file, Max_Amplitude) in read.txt: the
@@ -66,9 +65,7 @@ Call Control_File_Values_Reader(const std::string& name, const std::string& data
 // job code after "!Job"): the note on the screen, whether a data file is needed in read.txt.
 Call Grafel_Job_Lookup(const std::string& name);
 Call Rivbar_Job_Lookup(const std::string& name);
-// (end of the calls of group A)
 
-// calls of group B
 // The refinement program's reader of the profile-points file (the name in the folder, the
 // highest point the run accepts 0, MaxPOINT 100): its error, or the profiles read.
 Call Profile_Points_Reader(const std::string& name);
@@ -82,9 +79,7 @@ Call Temperature_File_Reader(const std::string& name, const std::string& data);
 // The refinement program's reader of the numerical profile file (code.shp in the folder):
 // its stop, or the table read.
 Call Numerical_Profile_Reader(const std::string& code);
-// (end of the calls of group B)
 
-// calls of group C
 // The plotting program's reader of profile files: its notes, the points, the temperature,
 // the reflection counts and ticks read.
 Call Grafel_Prf_Record_Reader(const std::string& name);
@@ -103,9 +98,7 @@ Call Isis_Banks_Reader(const std::string& name);
 Call Background_File_Reader(const std::string& name, const std::string& mode);
 // The editor's reader of resolution files: its notes, the keywords and values read.
 Call Cardel_Irf_Reader(const std::string& name);
-// (end of the calls of group C)
 
-// calls of group D
 // The reciprocal-space visualizer's reader of an electron-diffraction plane file: its
 // console lines, the settings and the planes read.
 Call Kaleo_Plane_Reader(const std::string& name);
@@ -131,6 +124,5 @@ Call Sifter_Document_Reader(const std::string& name);
 // its refusals and the time inversion that does not read, named with the line; the matrices
 // and the time inversions read.
 Call Moment_Operator_Reader(const std::string& name);
-// (end of the calls of group D)
 
 }  // namespace reader_calls
