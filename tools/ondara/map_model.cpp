@@ -372,8 +372,11 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     message = "Opening the Ascii File in MAP format (no GRID line)";
     return false;
   }
+  const std::string grid_at = where();
   if (n[0] <= 0 || n[1] <= 0 || n[2] <= 0 || n[0] > kMax_Grid || n[1] > kMax_Grid || n[2] > kMax_Grid) {
-    message = "Opening the Ascii File in MAP format (Grid Dimensions)";
+    message = "Opening the Ascii File in MAP format (Grid Dimensions): " + grid_at + " gives the grid " + std::to_string(n[0]) +
+              " x " + std::to_string(n[1]) + " x " + std::to_string(n[2]) + ", where each dimension is from 1 to " +
+              std::to_string(kMax_Grid);
     return false;
   }
   if (!ftext::Get_Line(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0) {

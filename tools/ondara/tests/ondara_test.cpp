@@ -254,7 +254,12 @@ TEST_F(Map_Files, GmxMapConverted) {
     std::string body;
     const char* message;
   } cases[] = {
-      {"GRID 0 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {"GRID 0 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1\n",
+       "Opening the Ascii File in MAP format (Grid Dimensions): line 6 of bad.map gives the grid 0 x 2 x 2, where each "
+       "dimension is from 1 to 2048"},
+      {"GRID 2 -2 -3 0 0 0 0 0 0\nDENSITY_MAP\n1\n",
+       "Opening the Ascii File in MAP format (Grid Dimensions): line 6 of bad.map gives the grid 2 x -2 x -3, where each "
+       "dimension is from 1 to 2048"},
       {"GRID 2 2 2 0 0 0 0 0 0\ndensity_map\n1 2 3 4 5 6 7 8\n", "Keyword DENSITY_MAP not provided!"},
       {"GRID 2 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2 3\n",
        "Error reading the Ascii File in MAP format (data): the file ends before value 4 of the 8 of the map, at line 8 of "
