@@ -144,13 +144,23 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d, std::string_view file, st
   if (!ftext::Get_Line(in, line)) return false;
   int number = 1;
   std::string stop;
+  // The lines left out: the first few are told one by one, the others by their count and the
+  // last of them.
+  constexpr int Lines_Told = 5;
+  int left_out = 0, last_left_out = 0;
+  const auto note = [&](const std::string& what, const std::string& why) {
+    if (!notes) return;
+    if (++left_out <= Lines_Told)
+      notes->push_back("line " + std::to_string(number) + " of " + std::string(file) + ": " + what + " cannot be read (" + why +
+                       "): it is left out");
+    else
+      last_left_out = number;
+  };
   // A keyword line whose values do not read is left out, and told.
   const auto told = [&](const std::string& what, std::size_t got, bool taken) {
-    if (taken || !notes) return taken;
-    const std::string why = !stop.empty() && got < 6 ? "value " + std::to_string(got + 1) + ", '" + ftext::Visible(stop) + "', is no number"
-                                                     : "it ends before value " + std::to_string(got + 1);
-    notes->push_back("line " + std::to_string(number) + " of " + std::string(file) + ": " + what + " cannot be read (" + why +
-                     "): it is left out");
+    if (taken) return taken;
+    note(what, !stop.empty() && got < 6 ? "value " + std::to_string(got + 1) + ", '" + ftext::Visible(stop) + "', is no number"
+                                        : "it ends before value " + std::to_string(got + 1));
     return taken;
   };
   d.title = ftext::Trimmed_Line(line).substr(0, 150);
@@ -221,11 +231,10 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d, std::string_view file, st
       const std::vector<double> n = Numbers(l, &stop);
       // One number is the count of table points, three a table point, six the instrumental
       // values: a line of other numbers is left out, and told.
-      if (!n.empty() && n.size() != 1 && n.size() != 3 && n.size() != 6) {
-        if (n.size() < 6) stop.clear();
-        told(n.size() < 3 ? "a table point" : n.size() < 6 ? "a line of instrumental values" : "a line of at most 6 values",
-             n.size(), false);
-      }
+      if (n.size() > 6)
+        note("a line of instrumental values", "it holds " + std::to_string(n.size()) + " values where 6 are read");
+      else if (!n.empty() && n.size() != 1 && n.size() != 3 && n.size() != 6)
+        told(n.size() < 3 ? "a table point" : "a line of instrumental values", n.size(), false);
       if (n.size() == 3 && static_cast<int>(d.points.size()) < Max_Irf_Points)
         d.points.push_back({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
       else if (n.size() == 6 && d.instrumental.size() < 2)
@@ -233,6 +242,9 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d, std::string_view file, st
                                   static_cast<float>(n[3]), static_cast<float>(n[4]), static_cast<float>(n[5])});
     }
   }
+  if (notes && left_out > Lines_Told)
+    notes->push_back(std::to_string(left_out - Lines_Told) + " more lines of " + std::string(file) +
+                     " cannot be read and are left out, the last of them line " + std::to_string(last_left_out));
   return true;
 }
 

@@ -84,6 +84,39 @@ TEST(Resolution_File, TheTitleNamesTheKindTheDataHas) {
 
 class Resolution_Read_Back : public Editor_Test {};
 
+// A line of numbers that does not read is left out and told with its cause: the value that
+// is no number, or the count of values where the line has too many.
+TEST(Resolution_File, ALineLeftOutIsToldWithItsCause) {
+  const std::string head = "D2B ireso    1\nJOBT NEUT\nWAVE 1.594 1.594 0\n";
+  struct Case { const char* line; const char* note; };
+  const Case cases[] = {
+      {"  0.011 -0.021 x 0 0.05 0", "line 4 of f.irf: a table point cannot be read (value 3, 'x', is no number): it is left out"},
+      {"  0.011 -0.021 0.031 0 y 0",
+       "line 4 of f.irf: a line of instrumental values cannot be read (value 5, 'y', is no number): it is left out"},
+      {"  0.011 -0.021 0.031 0 0.05",
+       "line 4 of f.irf: a line of instrumental values cannot be read (it ends before value 6): it is left out"},
+      {"  0.011 -0.021 0.031 0 0.05 0 0.7",
+       "line 4 of f.irf: a line of instrumental values cannot be read (it holds 7 values where 6 are read): it is left out"},
+  };
+  for (const Case& c : cases) {
+    Irf_Data d;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(Irf_From_Text(head + c.line + "\n", d, "f.irf", &notes)) << c.line;
+    EXPECT_EQ(notes, std::vector<std::string>{c.note}) << c.line;
+    EXPECT_TRUE(d.instrumental.empty()) << c.line;
+    EXPECT_TRUE(d.points.empty()) << c.line;
+  }
+  // Beyond the first five, the lines left out are told by their count and the last of them.
+  std::string table = head;
+  for (int k = 1; k <= 40; ++k) table += " " + std::to_string(k) + ".0 0.5\n";
+  Irf_Data d;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(Irf_From_Text(table, d, "f.irf", &notes));
+  ASSERT_EQ(notes.size(), 6u);
+  EXPECT_EQ(notes[4], "line 8 of f.irf: a table point cannot be read (it ends before value 3): it is left out");
+  EXPECT_EQ(notes[5], "35 more lines of f.irf cannot be read and are left out, the last of them line 43");
+}
+
 TEST_F(Resolution_Read_Back, EveryKindIsReadByTheRefinementProgramsReader) {
   Copy_Example("perovskite");
   ASSERT_EQ(Run_Editor({Work("perovskite.pcr").string()}, "menu 40005\n"), 0);

@@ -258,6 +258,8 @@ void Open_Data_Files(std::string_view name_in, Recent_List& recent, const Data_L
         hooks.error("ERROR in file: " + file + Line_Break + ftext::Trimmed_Both(gemlat::Err_Patterns_Mess));
         continue;
       }
+      if (!gemlat::Patterns_Warning.empty() && hooks.warning)
+        hooks.warning("WARNING in file: " + file + Line_Break + gemlat::Patterns_Warning);
       bool full_list = false;
       for (int k = 0; k < std::min(count, 7); ++k) {
         if (l.nperfiles >= Max_Profiles) {

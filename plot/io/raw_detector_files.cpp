@@ -196,20 +196,32 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
   // Missing numbers of a line take the values of the line before (0 before the first).
   // A null, or a slash before them, keeps them as the file's own; a line that ends before its
   // counts is told.
+  // The first few such lines are told one by one, the others by their count and the last
+  // of them: a file of thousands of them gives a box that fits the screen.
   std::vector<float> values(static_cast<std::size_t>(n) + 2, 0.0f);
+  int short_lines = 0;
+  std::size_t last_short = 0;
   for (int k = 0; k < npts; ++k) {
     const std::size_t at = data[static_cast<std::size_t>(k)];
     const Reals_Read r = Read_Reals(lines[at], values);
     if (r.missing <= static_cast<std::size_t>(n) && (r.short_line || !r.why.empty()) &&
-        r.why.find("null") == std::string::npos && r.why.find("slash") == std::string::npos)
-      Notes().push_back(where(at + 1) + ": the 2theta and the " + std::to_string(n) + " counts cannot all be read (" + r.why +
-                        "): those it does not give are taken from the line before");
+        r.why.find("null") == std::string::npos && r.why.find("slash") == std::string::npos) {
+      if (++short_lines <= fortio::Extra_Value_Lines::Lines_Told)
+        Notes().push_back(where(at + 1) + ": the 2theta and the " + std::to_string(n) + " counts cannot all be read (" + r.why +
+                          "): those it does not give are taken from the line before");
+      else
+        last_short = at + 1;
+    }
     for (int d = 1; d <= n; ++d) {
       Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(nperfiles + d)];
       p.x[static_cast<std::size_t>(k)] = values[0] - shift[static_cast<std::size_t>(d - 1)];
       p.y[static_cast<std::size_t>(k)] = values[static_cast<std::size_t>(d)] / eff[static_cast<std::size_t>(d - 1)];
     }
   }
+  if (short_lines > fortio::Extra_Value_Lines::Lines_Told)
+    Notes().push_back(std::to_string(short_lines - fortio::Extra_Value_Lines::Lines_Told) + " more lines of " + name +
+                      " do not give the 2theta and all the counts, the last of them line " + std::to_string(last_short) +
+                      ": those they do not give are taken from the line before");
   for (int d = 1; d <= n; ++d) {
     Diffraction_Pattern_Type& p = l.profiles[static_cast<std::size_t>(nperfiles + d)];
     const float big = std::numeric_limits<float>::max();

@@ -166,6 +166,10 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
   std::size_t a = 0;
   long long line_number = 0;
   static const char* const names[3] = {"point number", "x term", "divisor"};
+  // The records that do not give all their values: the first few are told one by one, the
+  // others by their count and the last of them.
+  int told = 0, more = 0;
+  long long last_more = 0;
   for (int rec = 1; rec <= n && a < text.size(); ++rec) {
     std::size_t b = text.find('\n', a);
     if (b == std::string_view::npos) b = text.size();
@@ -189,8 +193,15 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
     fortio::List_Given given;
     const fortio::Status st = fortio::Read_List_Records(src, t.view(), rest, given);
     // A record that is no numbers (a heading, a word) ends the reading: the values read so
-    // far stay. One that ends before its values (or a slash, or nulls) gives those it has.
+    // far stay. One that ends before its values (or a slash, or nulls) gives those it has;
+    // one whose x term or divisor is no number is refused, as the values after it would be
+    // taken for another point.
     const bool ended = st.end_of_file() && st.item > 1;
+    if (!st.ok() && !ended && st.item > 1) {
+      message = "ERROR: " + where + ": value " + std::to_string(st.item) + " (" + names[std::min(st.item, 3) - 1] +
+                "): " + fortio::List_Failure_Why(st) + ": nothing corrected";
+      return false;
+    }
     if (!st.ok() && !ended) break;
     if (!ended && !given.given[0]) {
       message = "ERROR: " + where + ": " + fortio::No_Value_Why(given, 0, names[0]) +
@@ -198,11 +209,13 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
       return false;
     }
     if (j < 1 || j > n) {
-      message = "ERROR: point number " + std::to_string(j) + " of the efficiency file is outside 1.." +
-                std::to_string(n) + ": nothing corrected";
+      message = "ERROR: " + where + ": point number " + std::to_string(j) + " is outside 1.." + std::to_string(n) +
+                ": nothing corrected";
       return false;
     }
     const std::size_t u = static_cast<std::size_t>(j);
+    const bool tell = told < fortio::Extra_Value_Lines::Lines_Told;
+    bool missing = false;
     for (std::size_t k = 1; k < 3; ++k) {
       const bool got = ended ? k < static_cast<std::size_t>(st.item - 1) : given.given[k];
       float& into = k == 1 ? d[u] : f[u];
@@ -212,14 +225,20 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
         into = value;
         continue;
       }
-      if (notes) {
+      missing = true;
+      if (notes && tell) {
         const std::string why = ended ? "it ends before value " + std::to_string(k + 1) + " (" + names[k] + ")"
                                       : fortio::No_Value_Why(given, k, names[k]);
         notes->push_back(where + ": " + why + ": the " + names[k] + " of point " + std::to_string(j) + " stays " +
                          fortio::Format("(G0)", into));
       }
     }
+    if (missing && tell) ++told;
+    if (missing && !tell) ++more, last_more = line_number;
   }
+  if (notes && more > 0)
+    notes->push_back(std::to_string(more) + " more records of " + file + " do not give all their values, the last of them line " +
+                     std::to_string(last_more) + ": those they do not give keep their start values");
   dx.swap(d);
   e.swap(f);
   return true;

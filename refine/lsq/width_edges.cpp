@@ -111,6 +111,9 @@ void Visit_Squares(const Cycle_Pattern& p, F&& f) {
 
 bool Powder(const Cycle_Pattern& p) { return p.Refined && !p.Integrated; }
 
+float Value_Of(const Refined_Term& t) { return t.value; }
+float Value_Of(const Refined_Value& v) { return v.Value; }
+
 // Gathers the terms of one square and keeps it when the step carries it beyond its bounds.
 struct Edge_Builder {
   const Normal_Equations& ne;
@@ -263,6 +266,23 @@ std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, fl
   }
   if (!any) return {};
   return vx;
+}
+
+int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns) {
+  int n = 0;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!Powder(p)) continue;
+    Visit_Squares(p, [&n](long, int, float square, float whole, auto&& terms, auto&&) {
+      if (!(square < 0.0f) || whole > No_Width) return;
+      bool refined = true;
+      terms([&refined](const auto& term, float d_square) {
+        const auto [number, mult] = Number_Of(term);
+        if (Value_Of(term) * d_square != 0.0f && (number < 1 || mult == 0.0f)) refined = false;
+      });
+      n += refined;
+    });
+  }
+  return n;
 }
 
 std::vector<Widths_At_Edge> Widths_Held_At_Edges(const std::vector<Cycle_Pattern>& patterns, const std::vector<Width_Edge>& bound) {

@@ -108,6 +108,13 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
 // would all widen beyond the widths the pattern has).
 std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar);
 
+// The reflections of the refined powder patterns with no width at all (their square clamped,
+// nothing else widening them) whose clamp no fixed value makes: every term that takes part in
+// their squares (a value not 0 with a factor not 0) is refined. The equations see none of their
+// peaks, and values settled so stand at no minimum of the data: a rise of those terms brings
+// the peaks back. (A user who fixes a term below 0 asks for the clamp.)
+int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns);
+
 // The reflections whose square the last solution held at its edge (the bounds it stopped at,
 // `bound`, of squares held there), by pattern and phase.
 struct Widths_At_Edge {

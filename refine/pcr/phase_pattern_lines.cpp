@@ -1107,10 +1107,15 @@ bool Hkl_File_Cell(const std::string& name, std::array<float, 6>& cell, bool& fo
   std::string l1, l2;
   if (!in.Next(l1) || !in.Next(l2)) return true;   // too short: cell kept
   const std::size_t c = l2.find("CELL:");
-  if (c == std::string::npos || c + 6 > l2.size()) return true;
+  if (c == std::string::npos) return true;
+  // The blank the writer puts after the colon is passed over; a number written right after
+  // the colon ("CELL:7.1") is read whole, not without its first digit.
+  std::size_t from = c + 5;
+  if (from < l2.size() && std::string_view("0123456789+-.").find(l2[from]) == std::string_view::npos) ++from;
   // Six values, or none: a cell that does not read whole (a word, a null, a slash, a line
-  // that ends first) leaves the control file's cell, and the run says so.
-  const std::string_view values = std::string_view(l2).substr(c + 6);
+  // that ends first, nothing after the colon) leaves the control file's cell, and the run
+  // says so.
+  const std::string_view values = std::string_view(l2).substr(from);
   const std::string what = "the cell after CELL:";
   std::array<float, 6> v{};
   fortio::Targets t(v);

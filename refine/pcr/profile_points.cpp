@@ -43,26 +43,34 @@ bool Read_Profile_Points_File(int q) {
   Profile_Points_State& st = Profile_Points();
   const std::string name(ftext::Trim(pcr::Files(q).Profile_Points_Name));
   const std::string path = name.find('.') != std::string::npos ? name : name + ".spr";
+  const std::string head = " Error reading the profile intensity file: " + path;
   auto fault = [&] {
-    // Also for lines that cannot be read: the file is named as when it is missing.
-    Set_Pcr_Error({" Error reading the profile intensity file: " + name + ".spr"});
+    Set_Pcr_Error({head});
     return false;
   };
   units::Text_Line_Reader in(path);
   if (name.empty() || !in) return fault();
   Line_Source src(in);
+  // A line that does not read, or the file ending early, is told with the line and why.
+  auto fault_at = [&](const std::string& why) {
+    Set_Pcr_Error({head, " => line " + std::to_string(src.line) + " of " + path + ": " + why});
+    return false;
+  };
+  auto ends = [&](const std::string& missing) {
+    Set_Pcr_Error({head, src.line == 0 ? " => the file " + path + " is empty"
+                                       : " => the file " + path + " ends after line " + std::to_string(src.line) + ": " +
+                                             missing + " missing"});
+    return false;
+  };
   std::string l;
-  if (!src.Next(l)) return fault();              // title
-  if (!src.Next(l)) return fault();
+  if (!src.Next(l)) return ends("");              // title
+  if (!src.Next(l)) return ends("the count of profiles and the highest point are");
   l = ftext::Fixed(l, 80);
   int count = 0, highest = 0;
   if (const fortio::Status rs = fortio::Read_List(l, count, highest); !rs.ok() || count < 0) {
     // The count of profiles and the highest point, told with the line and why.
-    Set_Pcr_Error({" Error reading the profile intensity file: " + name + ".spr",
-                   " => line " + std::to_string(src.line) + " of " + path +
-                       ": the count of profiles and the highest point cannot be read (" +
-                       (rs.ok() ? std::string("the count is negative") : Read_Failure_Why(rs, 2)) + ")"});
-    return false;
+    return fault_at("the count of profiles and the highest point cannot be read (" +
+                    (rs.ok() ? std::string("the count is negative") : Read_Failure_Why(rs, 2)) + ")");
   }
   if (st.Highest_Point == 0) st.Highest_Point = highest;
   {
@@ -72,7 +80,7 @@ bool Read_Profile_Points_File(int q) {
   }
   st.Profiles.clear();
   st.Total = st.Mean = 0.0f;
-  if (!src.Next(l) || !src.Next(l)) return fault();   // headings
+  if (!src.Next(l) || !src.Next(l)) return ends("the two heading lines before the profiles are");
   const int max_point = Dims().Dimension_Limits.MaxPOINT;
   float sum2 = 0.0f;
   for (int k = 0; k < count; ++k) {
@@ -81,14 +89,14 @@ bool Read_Profile_Points_File(int q) {
     fortio::Targets t(u1, u2, first, last, r.Value1, r.Value2, r.Value3, r.Value4, r.Value5);
     if (const fortio::Status rs = fortio::Read_List_Each_Records(src, t.view()); !rs.ok()) {
       // The profile's values, told with the line the read stopped on and why.
-      Set_Pcr_Error({" Error reading the profile intensity file: " + name + ".spr",
-                     " => line " + std::to_string(src.line) + " of " + path + ": profile " + std::to_string(k + 1) +
-                         " cannot be read (" + Read_Failure_Why(rs, 9) + ")"});
-      return false;
+      if (rs.end_of_file() && rs.item == 1) return ends("profile " + std::to_string(k + 1) + " of " + std::to_string(count) + " is");
+      return fault_at("profile " + std::to_string(k + 1) + " cannot be read (" + Read_Failure_Why(rs, 9) + ")");
     }
     if (last > st.Highest_Point) break;   // the list ends before this profile
     // A stretch must lie inside the point array.
-    if (first < 1 || last < first || last > max_point) return fault();
+    if (first < 1 || last < first || last > max_point)
+      return fault_at("profile " + std::to_string(k + 1) + " runs over the points " + std::to_string(first) + " to " +
+                      std::to_string(last) + ", which do not lie within the points 1 to " + std::to_string(max_point));
     r.N = last - first + 1;
     r.First = first;
     r.Last = last;
@@ -96,10 +104,12 @@ bool Read_Profile_Points_File(int q) {
     r.First_Top = std::max(1, max_point - first + 1);
     r.Intensity.assign(static_cast<std::size_t>(r.N), 0.0f);
     for (int i = 0; i < r.N; i += 8) {
-      if (!src.Next(l)) return fault();
+      if (!src.Next(l)) return ends("the intensities of profile " + std::to_string(k + 1) + " are");
       const int n = std::min(8, r.N - i);
       std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
-      if (!fortio::Read(l, "(24X,8F12.4)", v).ok()) return fault();
+      if (const fortio::Status rs = fortio::Read(l, "(24X,8F12.4)", v); !rs.ok())
+        return fault_at("the intensities of profile " + std::to_string(k + 1) + " cannot be read (" +
+                        Read_Failure_Why(rs, static_cast<std::size_t>(n)) + ")");
       std::copy(v.begin(), v.end(), r.Intensity.begin() + i);
     }
     st.Total += r.Value1;

@@ -384,14 +384,14 @@ void Apply_Dlim(int iph, const std::string& text, long long line) {
     Write_Screen_Line(ftext::Trimmed(fortio::Format("(A,I3,F8.3)", " Values of n_pat and dlim: ", n, d)));
     std::string why;
     if (!st.ok())
-      why = "cannot be read (" + Read_Failure_Why(st, 2) + ")";
+      why = " cannot be read (" + Read_Failure_Why(st, 2) + ")";
     else if (!whole)
-      why = given.given[0] ? fortio::No_Value_Why(given, 1, "dlim") : fortio::No_Value_Why(given, 0, "n_pat");
+      why = ", " + (given.given[0] ? fortio::No_Value_Why(given, 1, "dlim") : fortio::No_Value_Why(given, 0, "n_pat"));
     else if (n < 1 || n > lim::NPATT)
-      why = "gives the pattern " + std::to_string(n) + ", outside 1.." + std::to_string(lim::NPATT);
+      why = " gives the pattern " + std::to_string(n) + ", outside 1.." + std::to_string(lim::NPATT);
     if (!why.empty()) {
       Write_Screen_Line(" => W A R N I N G: Dlim not applied!");
-      if (line > 0) Note_Value_Taken(file, line, "the pair after DLIM " + why + ": no d-limit is applied");
+      if (line > 0) Note_Value_Taken(file, line, "the pair after DLIM" + why + ": no d-limit is applied");
       continue;
     }
     if (line > 0) Note_Extra_Values(file, line, pair, 2);

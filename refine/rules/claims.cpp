@@ -6,6 +6,7 @@
 #include "platform/fortio/fortio.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/pattern_cycle.h"
+#include "refine/lsq/width_edges.h"
 #include "refine/profile/contributing_reflections.h"
 #include "refine/profile/peak_shapes.h"
 #include "refine/rules/objective.h"
@@ -134,6 +135,23 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
       out.Step_History.clear();
       out.Objective_History.clear();
       out.Has_Best = false;
+      return false;
+    }
+  }
+  // Reflections still with no width whose squares owe their clamp to no fixed value: the values
+  // stand where the equations see none of those peaks, no minimum of the data.
+  if (out.Widthless > 0) {
+    const int owed = Widthless_Of_Refined_Terms(*m.Patterns);
+    if (owed > 0) {
+      if (out.Not_A_Minimum.empty())
+        Say(m, fortio::Format("(A,I4,A,A,A,I6,A)", " => Cycle", c, ": ", claim, ", but", owed,
+                              " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else"
+                              " widening them, every term of it refined), their peaks missing from the fit: these values"
+                              " stand at no minimum of the data, and no convergence is claimed"));
+      out.Not_A_Minimum = fortio::Format("(I0,A)", owed,
+                                         " reflection(s) have no width at the values it ends with (the square of their Gaussian"
+                                         " FWHM below 0, every term of it refined), their peaks missing from the fit: start U,"
+                                         " V, W nearer the widths of the data");
       return false;
     }
   }

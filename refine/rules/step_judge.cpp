@@ -8,6 +8,7 @@
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/lsq/report_common.h"
+#include "refine/lsq/width_edges.h"
 #include "refine/rules/claims.h"
 #include "refine/rules/empty_column.h"
 #include "refine/rules/objective.h"
@@ -407,6 +408,11 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
                                                       " again at the values it ends with",
                                          " Chi2 over all points is", All_Points_Chi2(now.Value, patterns, m.npar, m.NPATT),
                                          ", not", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), "");
+    }
+    // Peaks missing from the fit, their widths clamped with every term refined: no minimum.
+    if (still && out.Widthless > 0 && Widthless_Of_Refined_Terms(patterns) > 0) {
+      still = false;
+      out.Back_To_Best = false;
     }
     // The last cycle's claim found the reflection list changed (or raised the widths): no cycle
     // has sought the minimum of what it built anew, and none is claimed.

@@ -279,6 +279,17 @@ TEST_F(Load_Fixture, Banks_Of_A_Multi_Pattern_File_And_The_Full_List) {
     EXPECT_EQ(Trimmed(Record(k).prf_file), "banks.raw");
     EXPECT_EQ(Key_Of(k), "ISIS");
   }
+  EXPECT_TRUE(warnings.empty());
+  // An intensity factor that does not read keeps its value: the banks load, and the user is told.
+  Profiles().nperfiles = 0;
+  Open(Write("factor.raw", "Multi-bank test\nfac_y abc\n" + banks.substr(banks.find("BANK 1"))),
+       "field 104 1602 1\npush 104 1\n");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Profiles().nperfiles, 3);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"WARNING in file: factor.raw\rline 2 of factor.raw: the intensity factor "
+                                                "after fac_y cannot be read ('abc' is no number): it stays 1000.00000"}));
+  Profiles().nperfiles = 0;
+  Open(f, "field 104 1602 1\npush 104 1\n");
   // With 1999 profiles loaded, the same file adds one bank and stops at the limit.
   Profiles().nperfiles = Max_Profiles - 1;
   Open(f, "field 104 1602 1\npush 104 1\n");

@@ -159,4 +159,30 @@ TEST_F(Raw_Files, Values_A_Line_Does_Not_Give) {
   Profiles().nperfiles = n;
 }
 
+// Lines of counts that end early are told one by one for the first five, then by their count
+// and the last of them: thousands of them give a few lines of a box, not thousands.
+TEST_F(Raw_Files, Many_Short_Lines_Are_Told_By_Their_Count) {
+  std::string text;
+  {
+    std::istringstream in(Raw(20, 1));
+    std::string l;
+    for (int k = 0; k < 12 && std::getline(in, l); ++k) text += l + "\n";
+  }
+  for (int k = 0; k < 40; ++k) text += std::to_string(10 + k) + ".0 1 2 3\n";
+  int n = 0;
+  bool error = true;
+  std::string message;
+  Read_Raw_Detector_File(Write("short.5k7o", text), 20, n, error, message);
+  ASSERT_FALSE(error) << message;
+  Profiles().nperfiles = n;
+  ASSERT_EQ(Raw_Data_Notes().size(), 6u);
+  EXPECT_EQ(Raw_Data_Notes()[0],
+            "line 13 of short.5k7o: the 2theta and the 20 counts cannot all be read (it ends before value 5): those it does "
+            "not give are taken from the line before");
+  EXPECT_EQ(Raw_Data_Notes()[5],
+            "35 more lines of short.5k7o do not give the 2theta and all the counts, the last of them line 52: those they do "
+            "not give are taken from the line before");
+  EXPECT_FLOAT_EQ(Profile(20).y[39], Profile(20).y[0]);   // the count of the line before, from the first line
+}
+
 }  // namespace

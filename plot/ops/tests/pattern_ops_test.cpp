@@ -460,8 +460,13 @@ TEST_F(Ops, Efficiency_Correction) {
   struct Case { const char* text; int status; const char* message; };
   const Case cases[] = {
       {"    1       0.00000       2.00000\n    6       0.00000       2.00000\n", -1,
-       "ERROR: point number 6 of the efficiency file is outside 1..5: nothing corrected"},
-      {"    0       0.00000       2.00000\n", -1, "ERROR: point number 0 of the efficiency file is outside 1..5: nothing corrected"},
+       "ERROR: line 2 of c.eff: point number 6 is outside 1..5: nothing corrected"},
+      {"    0       0.00000       2.00000\n", -1, "ERROR: line 1 of c.eff: point number 0 is outside 1..5: nothing corrected"},
+      // a point whose x term or divisor is no number refuses the file where it stopped the
+      // reading without a word
+      {"    1       0.01000       2.00000\n    2       0.01000       abc\n", -1,
+       "ERROR: line 2 of c.eff: value 3 (divisor): 'abc' is no number: nothing corrected"},
+      {"    1       x0.01       2.00000\n", -1, "ERROR: line 1 of c.eff: value 2 (x term): 'x0.01' is no number: nothing corrected"},
       {"! point  shift  divisor\n    1       0.00000       2.00000\n", 0, ""},
       {"  ,0.01,2.0\n", -1,
        "ERROR: line 1 of c.eff: value 1 (point number) is a null, and a point number has no value to keep: nothing corrected"},
@@ -490,6 +495,19 @@ TEST_F(Ops, Efficiency_Correction) {
                                                "divisor of point 2 stays 1"),
               std::string::npos)
         << kit::headless::Transcript();
+  }
+  // Records without their divisor beyond the first five are told by their count.
+  {
+    std::string text;
+    for (int k = 0; k < 8; ++k) text += "    " + std::to_string(k + 1) + " 0.0\n";
+    std::vector<float> dx, e;
+    std::vector<std::string> notes;
+    std::ofstream(f, std::ios::trunc) << text;
+    ASSERT_TRUE(Read_Efficiency_File(f, 10, dx, e, msg, notes)) << msg;
+    ASSERT_EQ(notes.size(), 6u);
+    EXPECT_EQ(notes[0], "line 1 of c.eff: it ends before value 3 (divisor): the divisor of point 1 stays 1.00000000");
+    EXPECT_EQ(notes[5], "3 more records of c.eff do not give all their values, the last of them line 8: those they do not "
+                        "give keep their start values");
   }
   Script("file cancel\n");
   Apply_Efficiency_Correction(status, msg);

@@ -165,6 +165,29 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
   });
 }
 
+// The neutron start from U V W 0.10, -0.50, 0.30 loses the width of about 140 reflections at
+// high angle for good (U goes below 0, every term refined; no moderate rise of W gives them one
+// back): the code of commit 23b79265 claimed convergence at cycle 20 at Chi2 214, where the
+// rerun of its written file claims again at once, and where U set to 0 takes the same file to
+// the data's minimum (Chi2 4.89) in 7 cycles. The run claims no convergence and says why.
+TEST_F(Pbso4, AStartThatLeavesPeaksWithoutWidthClaimsNoConvergence) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_neutron_deep";
+  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
+  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt");
+  EXPECT_EQ(console.find("Convergence reached"), std::string::npos) << console;
+  EXPECT_NE(console.find("reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else widening them,"
+                         " every term of it refined), their peaks missing from the fit: these values stand at no minimum"),
+            std::string::npos)
+      << console;
+  for (const std::string& text : {console, Slurp(dir_ / (code + ".sum"))})
+    EXPECT_NE(text.find("=> WARNING: the refinement stopped after cycle  30 without reaching a minimum: "), std::string::npos) << text;
+}
+
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
   Run_And_Hold({
       {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},

@@ -1,9 +1,11 @@
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "refine/pcr/atom_lines.h"
 #include "refine/pcr/phase_commands.h"
+#include "refine/pcr/phase_pattern_lines.h"
 #include "refine/pcr/tests/phase_block_support.h"
 
 namespace rivano {
@@ -259,6 +261,38 @@ TEST_F(AtomLines, CommandFaults) {
   for (int k = 0; k < 21; ++k) many += "MAG_MERGE\n";
   EXPECT_EQ(Read_Text(kHead + Phase("F", 0, 0, 0, "P 1", many + "END\n")), 100);
   EXPECT_EQ(Msg(1), " Too many command lines for Phase:   1 # limited to:  20");
+}
+
+// The cell on the second line of a reflection file: the blank after "CELL:" is passed over,
+// a number written right after the colon is read whole, and a line that gives no cell keeps
+// the control file's, said naming the file and its line 2.
+TEST_F(AtomLines, ReflectionFileCellAfterTheColon) {
+  struct Case {
+    const char* line;
+    bool found;
+    float a;   // the first edge taken
+  } cases[] = {
+      {"!  SPGR: P 1;  CELL:      7.10000     7.10000     7.20000    90.00000    90.00000    90.00000", true, 7.1f},
+      {"CELL:7.1 7.1 7.2 90 90 90", true, 7.1f},
+      {"CELL:17.1 7.1 7.2 90 90 90", true, 17.1f},
+      {"CELL:-7.1 7.1 7.2 90 90 90", true, -7.1f},
+      {"CELL:.5 7.1 7.2 90 90 90", true, 0.5f},
+      {"CELL:,7.1 7.1 7.2 90 90 90", true, 7.1f},
+      {"CELL:", false, 5.0f},
+      {"CELL: 7.1 7.1 7.2 /", false, 5.0f},
+  };
+  for (const Case& c : cases) {
+    testing::Put_File("cell.hkl", std::string("reflections\n") + c.line + "\n   1   0   0   6   100.00\n");
+    sink_.lines.clear();
+    std::array<float, 6> cell{5, 5, 5, 90, 90, 90};
+    bool found = false;
+    ASSERT_TRUE(Hkl_File_Cell("cell.hkl", cell, found)) << c.line;
+    EXPECT_EQ(found, c.found) << c.line;
+    EXPECT_FLOAT_EQ(cell[0], c.a) << c.line;
+    bool told = false;
+    for (const std::string& l : sink_.lines) told = told || l.find("line 2 of cell.hkl: the cell after CELL:") != std::string::npos;
+    EXPECT_EQ(told, !c.found) << c.line;
+  }
 }
 
 TEST_F(AtomLines, ReflectionFileGivesTheSymbol) {

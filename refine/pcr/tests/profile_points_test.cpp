@@ -75,23 +75,44 @@ TEST_F(ProfilePoints, NamesAndFaults) {
   Put_File("my.pts", body);
   pcr::Files(1).Profile_Points_Name = "my.pts";   // an extension: that file
   EXPECT_TRUE(Read_Profile_Points_File(1)) << Msg(1);
+  // A file that is there but does not read names the line and why, or where it ends.
   struct Case {
-    std::string name, file, text;
+    std::string name, file, text, why;
   } cases[] = {
-      {"none", "", ""},                                                          // no file
-      {"bad", "bad.spr", "t\n one 10 x\nh\nh\n"},                                // count not a number
-      {"short", "short.spr", "t\n 1 10 x\nh\nh\n 1 1 1 2 1 1 1 1 1\n"},         // intensities missing
-      {"wide", "wide.spr", "t\n 1 500 x\nh\nh\n 1 1 90 120 1 1 1 1 1\n"},      // beyond the point array
+      {"none", "", "", ""},                                                             // no file
+      {"bad", "bad.spr", "t\n one 10 x\nh\nh\n",
+       "line 2 of bad.spr: the count of profiles and the highest point cannot be read ('one' is no number)"},
+      {"short", "short.spr", "t\n 1 10 x\nh\nh\n 1 1 1 2 1 1 1 1 1\n",
+       "the file short.spr ends after line 5: the intensities of profile 1 are missing"},
+      {"wide", "wide.spr", "t\n 1 500 x\nh\nh\n 1 1 90 120 1 1 1 1 1\n",
+       "line 5 of wide.spr: profile 1 runs over the points 90 to 120, which do not lie within the points 1 to 100"},
+      {"empty", "empty.spr", "", "the file empty.spr is empty"},
+      {"title", "title.spr", "t\n", "the file title.spr ends after line 1: the count of profiles and the highest point are missing"},
+      {"heads", "heads.spr", "t\n 1 10 x\nh\n",
+       "the file heads.spr ends after line 3: the two heading lines before the profiles are missing"},
+      {"fewer", "fewer.spr", "t\n 2 10 x\nh\nh\n 1 1 1 2 1 1 1 1 1\n" + Intensities(2),
+       "the file fewer.spr ends after line 6: profile 2 of 2 is missing"},
+      {"cut", "cut.spr", "t\n 1 10 x\nh\nh\n 1 1 1 2 1 1\n",
+       "line 5 of cut.spr: profile 1 cannot be read (it holds fewer than 9 values: value 7 is missing)"},
+      {"count", "count.spr", "t\n 1 10 x\nh\nh\n 1 1 1 2 1 1 1 1 1\n" + std::string(24, ' ') + "      1.0000      x.0000\n",
+       "line 6 of count.spr: the intensities of profile 1 cannot be read (columns 37-48, '      x.0000', is no number)"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     if (!c.file.empty()) Put_File(c.file, c.text);
     pcr::Files(1).Profile_Points_Name = c.name;
     Reset_Profile_Points();
     gemlat::FindFMT_Error_Code = 0;
-    EXPECT_FALSE(Read_Profile_Points_File(1)) << c.name;
+    EXPECT_FALSE(Read_Profile_Points_File(1));
     EXPECT_EQ(gemlat::FindFMT_Error_Code, 100);
     EXPECT_EQ(Msg(1), " Error reading the profile intensity file: " + c.name + ".spr");
+    EXPECT_EQ(gemlat::FindFMT_Messages.Count, c.why.empty() ? 1 : 2);
+    if (!c.why.empty()) EXPECT_EQ(Msg(2), " => " + c.why);
   }
+  // A name with its extension is the file named, in the message too.
+  pcr::Files(1).Profile_Points_Name = "bad.spr";
+  EXPECT_FALSE(Read_Profile_Points_File(1));
+  EXPECT_EQ(Msg(1), " Error reading the profile intensity file: bad.spr");
 }
 
 // A mark before the title and a block of NULs in place of the last line end (or after the

@@ -128,6 +128,29 @@ TEST_F(Constraints, CommandsOfThePhase) {
   EXPECT_TRUE(warned);
 }
 
+// A DLIM pair that applies no d-limit says why in one sentence, naming its line of the file.
+TEST_F(Constraints, DlimThatAppliesNoLimitSaysWhy) {
+  struct Case {
+    const char* command;
+    const char* why;
+  } cases[] = {
+      {"DLIM 1 /", "the pair after DLIM, a slash ends the values before value 2 (dlim): no d-limit is applied"},
+      {"DLIM ,0.85", "the pair after DLIM, value 1 (n_pat) is a null: no d-limit is applied"},
+      {"DLIM 1 x", "the pair after DLIM cannot be read ('x' is no number): no d-limit is applied"},
+      {"DLIM 0 0.85", "the pair after DLIM gives the pattern 0, outside 1..80: no d-limit is applied"},
+  };
+  const std::string atoms = "Fe1 Fe 0.11 0.12 0.13 1 1 0 0 0 0\n 0 0 0 0 0\n";
+  for (const Case& c : cases) {
+    sink_.lines.clear();
+    const std::string commands = std::string("COMMANDS\n") + c.command + "\nEND\n";
+    EXPECT_EQ(Read_Text(Head(1) + Phase("Cmds", 1, 0, 0, "P 1", commands) + atoms + kPatternBlock), 0) << Msg(1);
+    bool told = false;
+    for (const std::string& l : sink_.lines) told = told || (l.find("line 13 of ") != std::string::npos && l.find(c.why) != std::string::npos);
+    EXPECT_TRUE(told) << c.command;
+    EXPECT_EQ(Dlim()[0][0], 0.0f) << c.command;
+  }
+}
+
 // A code whose multiplier is zero ("80": parameter 8 times 0) refines nothing: the site
 // constraints drop it, and the commands that refine what is not refined take it as they take
 // a zero. The file written after the constraints reads back to itself either way.
