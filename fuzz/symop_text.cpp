@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gemlat::Mat3i mrot{};
     int phase = 0;
     gemlat::Read_Msym_Text(line, mrot, phase, true);
+    (void)gemlat::Msym_Text_Fault(line);
     int n = 0;
     gemlat::Vec3f t{};
     gemlat::Reset_Symmetry_State();

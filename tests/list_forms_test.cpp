@@ -889,13 +889,14 @@ INSTANTIATE_TEST_SUITE_P(Readers, List_Forms, ::testing::Range<std::size_t>(0, R
 struct Fallback {
   std::string name;
   Reader_Files files;
-  Line_At at;
+  Line_At at;                       // the line replaced (line 0: the whole file is `line`)
   std::string line;                 // written in its place
   std::vector<std::string> says;    // what the run must say (each on the screen, and in the listing)
   std::string listing = {};
 };
 
 const std::vector<Fallback>& Fallbacks() {
+  const std::string pat = "tests/data/number_rule/patterns";
   const auto rivanoc = [](std::vector<std::string> folders, std::string file, std::string code) {
     return Reader_Files{std::move(folders), std::move(file), {"rivanoc", code}};
   };
@@ -935,6 +936,19 @@ const std::vector<Fallback>& Fallbacks() {
       {"a temperature after TSAMP (Ins 0)", rivanoc({"examples/rutile"}, "rutile.dat", "rutile"), {.line = 1},
        "       10.000000        0.020000      130.000000   TSAMP x",
        {"line 1 of rutile.dat: the temperature after TSAMP cannot be read: it is taken as 0"}, "rutile.out"},
+      // A variance-correction file that ends before its head line: the run goes on without
+      // the corrections, and says where the file ends.
+      {"an empty variance-correction file", rivanoc({pat, "tests/data/list_forms/wgt"}, "ins11.wgt", "ins11"), {}, "",
+       {"the file ins11.wgt is empty: the code of the scattering variable and the multiplier are not given: the variances "
+        "are not corrected"},
+       "ins11.out"},
+      {"a variance-correction file of its title only", rivanoc({pat, "tests/data/list_forms/wgt"}, "ins11.wgt", "ins11"), {},
+       "Variance corrections\n",
+       {"the file ins11.wgt ends after its line 1: the code of the scattering variable and the multiplier are not given: "
+        "the variances are not corrected"},
+       "ins11.out"},
+      {"an empty additional background file (Ins 10)", rivanoc({pat, "tests/data/list_forms/more_bac10"}, "ins10_1.bac", "ins10"),
+       {}, "", {"the file ins10_1.bac is empty: the background of points 1 to"}, "ins10.out"},
       // The tools' readers.
       {"a CWTOL without its tolerance (kovane)", kovane, {.starts = "CWTOL"}, "CWTOL 1.5406",
        {"CWTOL, line 5 of half.sat ('CWTOL 1.5406'): it gives no tolerance (it gives fewer than 2 values: value 2 is missing); 0.3 is taken"}, "half.kup"},
@@ -1024,10 +1038,15 @@ TEST_P(Fallbacks_Said, TheValueTakenIsTold) {
   const Fallback& c = Fallbacks()[GetParam()];
   const fs::path root = fs::path(testing::TempDir()) / ("fallback_" + std::to_string(GetParam()));
   fs::remove_all(root);
-  const std::vector<std::string> fresh = Split_Lines(Slurp(reader_runs::Source_File(c.files).string()));
-  const int n = reader_runs::Line_Of(fresh, c.at.line, c.at.starts, c.at.after);
-  ASSERT_GT(n, 0) << c.name << ": no line";
-  const Reader_Run run = reader_runs::Run_Reader(c.files, root / "run", n, c.line);
+  Reader_Run run;
+  if (c.at.line == 0 && c.at.starts.empty()) {
+    run = reader_runs::Run_Reader_On(c.files, root / "run", [&](const std::string&) { return c.line; });
+  } else {
+    const std::vector<std::string> fresh = Split_Lines(Slurp(reader_runs::Source_File(c.files).string()));
+    const int n = reader_runs::Line_Of(fresh, c.at.line, c.at.starts, c.at.after);
+    ASSERT_GT(n, 0) << c.name << ": no line";
+    run = reader_runs::Run_Reader(c.files, root / "run", n, c.line);
+  }
   EXPECT_EQ(run.outcome.status, 0) << run.text();
   const std::string listing = c.listing.empty() ? std::string() : Slurp((run.folder / c.listing).string());
   for (const std::string& s : c.says) {
@@ -1063,6 +1082,11 @@ const std::vector<Refusal>& Refusals() {
     return Reader_Files{{std::move(folder)}, std::move(file), {}, std::move(c)};
   };
   const Reader_Files magnetic = rivanoc({"examples/magnetic"}, "magnetic.pcr", "magnetic");
+  const std::string pat = "tests/data/number_rule/patterns";
+  const Reader_Files cor1 = rivanoc({pat, "tests/data/list_forms/cor1"}, "ins11.cor", "ins11");
+  const Reader_Files cor2 = rivanoc({pat, "tests/data/list_forms/cor2"}, "ins11.cor", "ins11");
+  const Reader_Files more_bac = rivanoc({pat, "tests/data/list_forms/more_bac"}, "ins11_1.bac", "ins11");
+  const Reader_Files shp = call("tests/data/list_forms/shp", "ins11.shp", reader_calls::Numerical_Profile_Reader("ins11"));
   const Reader_Files sifterc{{"tools/sifterc/examples"}, "nio.red", {"sifterc", "nio"}};
   const Reader_Files kovane{{"tools/kovane/examples"}, "half.sat", {"kovane", "half"}};
   const Reader_Files valorac{{"tools/valorac/examples"}, "rutile.gmx", {"valorac", "rutile"}};
@@ -1085,6 +1109,20 @@ const std::vector<Refusal>& Refusals() {
        "MAGDOM  u,v,w,0.5 : 1,5 0.0",
        {"line 207 of magnetic.pcr: 'MAGDOM u,v,w,0.5 : 1,5 0.0' the 4 populations and codes of the MAGDOM line cannot be "
         "read (it ends before value 4): is a decimal comma meant?"},
+       true},
+      // A moment operator one component short would read its third component as the phase.
+      {"a moment operator without its phase (rivanoc)", magnetic, {.starts = "MSYM u,v,w,0.0"}, "MSYM u,v,w",
+       {"Error reading the MSYM operator of phase 3: MSYM u,v,w",
+        "line 223 of magnetic.pcr: it gives 2 components before its last comma, where three and the phase"},
+       true},
+      {"a moment operator of a character it cannot hold (rivanoc)", magnetic, {.starts = "MSYM u,v,w,0.0"},
+       "MSYM u,v,2w,0.0",
+       {"Error reading the MSYM operator of phase 3: MSYM u,v,2w,0.0",
+        "line 223 of magnetic.pcr: Invalid character... 2 in Sym. Op."},
+       true},
+      {"a magnetic-domain operator without its value (rivanoc)", magnetic, {.starts = "MAGDOM  u,v,w"},
+       "MAGDOM  u,v,w : 0.5 0.0",
+       {"Error reading a magnetic domain of Phase", "line 207 of magnetic.pcr: the operator 'U,V,W' does not read: it gives 2"},
        true},
       {"a semicolon in the WAVE line (rivanoc)", rivanoc({"examples/rutile", "tests/data/number_rule/irf"}, "rutile.irf", "rutile"),
        {.starts = "WAVE"}, "WAVE 1.540560;1.544390;0.50000",
@@ -1115,6 +1153,37 @@ const std::vector<Refusal>& Refusals() {
        {"Count after back_ on the VARY line of pattern 1:9", "Allowed range: 0 to 6",
         "Please check your input file at line: 8 of rutile.pcr !"},
        true},
+      // A file that ends before the values a read wants: where it ends, and the value missing.
+      {"an empty additional background file (rivanoc)", more_bac, {}, "",
+       {"the file ins11_1.bac is empty: the 6 values of the background profile cannot be read (it ends before value 1)"}, true},
+      {"an additional background file of its title only (rivanoc)", more_bac, {}, "Background\n",
+       {"the file ins11_1.bac ends after its line 1: the 6 values of the background profile cannot be read (it ends before "
+        "value 1)"},
+       true},
+      {"an additional background file one value short (rivanoc)", more_bac, {}, "Background\n 12.0 14.0 16.0\n 16.0 14.0\n",
+       {"the file ins11_1.bac ends after its line 3: the 6 values of the background profile cannot be read (it ends before "
+        "value 6)"},
+       true},
+      {"an empty correction file (Cor 2)", cor2, {}, "",
+       {"the file ins11.cor is empty: the form, code and number of corrections cannot be read (it ends before value 1)"}, true},
+      {"a correction file of its title only (Cor 2)", cor2, {}, "Corrections\n",
+       {"the file ins11.cor ends after its line 1: the form, code and number of corrections cannot be read (it ends before "
+        "value 1)"},
+       true},
+      {"a correction file that ends in its coefficients (Cor 2)", cor2, {}, "Corrections\n  2  1  3\n  1.00 0.01 0.01 0.001 0.0\n",
+       {"the file ins11.cor ends after its line 3: the 3 corrections cannot be read (it ends before value 6, the deviation "
+        "of correction 3)"},
+       true},
+      {"a count of corrections beyond the table (Cor 2)", cor2, {.line = 2}, "  2  1  151",
+       {"Number of intensity corrections out of range (0 to 150): 151 at line 2 of file: ins11.cor"}, true},
+      {"a numerical profile file of its title only", shp, {}, "Numerical peak shape\n",
+       {"the file ins11.shp ends after its line 1: it ends before value 1 (the number of points and of columns)"}},
+      {"a numerical profile file whose points share one line", shp, {},
+       "Numerical peak shape\n  3  1  0.5\n  -1.0 0.10 0.10 0.0 1.00 1.00 1.0 0.10 0.10\n",
+       {"the file ins11.shp ends after its line 3: it ends before value 1 (point 2)"}},
+      // A NUL byte inside a value shows as such, not as a blank.
+      {"a NUL byte inside a pair of corrections (Cor 1)", cor1, {.line = 3}, std::string("  60.0  ") + '\0' + "1.01",
+       {"Line 3 of the file ins11.cor is no pair of the corrections ('60.0  <NUL>1.01'): '<NUL>1.01' is no number"}, true},
       {"an empty control file (sifterc)", sifterc, {}, "", {"The control file nio.red is empty"}, true},
       {"a NUL byte inside a key of the control file (sifterc)", sifterc, {.starts = "WAVE"}, std::string("WA") + '\0' + "VE 1.2",
        {"Line 8 of nio.red holds a NUL byte at its column 3: 'WA<NUL>VE 1.2'"}, true},

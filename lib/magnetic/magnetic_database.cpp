@@ -10,6 +10,7 @@
 #include "platform/fortio/fortio.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -157,11 +158,26 @@ class Record_Reader {
     const fortio::Status st = fortio::Read_List_Each_Records(src, targets.view());
     if (!st.ok()) {
       message_ = st.end_of_file() ? "end of file reached early"
-                                  : "line " + std::to_string(src.at()) + ", " + fortio::List_Failure_Why(st);
+                                  : "line " + std::to_string(src.at()) + ", " + Why(st, src.at(), slots);
       return false;
     }
     next_ = src.at();
     return true;
+  }
+
+  // Why the read of the record ending at line `last` failed; a word where an integer stands
+  // is told as the word, as every reader tells a value that is no number.
+  std::string Why(const fortio::Status& st, std::size_t last, std::span<const Slot> slots) const {
+    const std::size_t k = static_cast<std::size_t>(st.item);
+    if (st.iostat == fortio::Status::IOSTAT_BAD_VALUE && k >= 1 && k <= slots.size() && slots[k - 1].i) {
+      std::string text;
+      for (std::size_t l = next_; l < last && l < lines_.size(); ++l) text += std::string(lines_[l]) + " ";
+      const fortio::List_Words_Type w = fortio::List_Words(text, k);
+      if (w.words.size() >= k)
+        return "'" + ftext::Visible(w.words[k - 1]) + "' is no number, for value " + std::to_string(k) +
+               " of the record, an integer";
+    }
+    return fortio::List_Failure_Why(st);
   }
 
   bool Fail(std::string m) {
@@ -211,17 +227,22 @@ class Loader {
   std::string fault;
   bool numbering = false;   // the fault is a point-operator numbering error (message as is)
 
-  bool Point_Ops(std::span<Mag_Db_Point_Op> ops, const char* numbering_message) {
+  bool Point_Ops(std::span<Mag_Db_Point_Op> ops, const char* numbering_message, const std::string& file) {
     for (std::size_t n = 1; n <= ops.size(); ++n) {
       Mag_Db_Point_Op& op = ops[n - 1];
       int seq = 0;
       std::array<int, 9> m{};
       std::vector<Slot> s{{&seq}, {nullptr, &op.Symbol, 8}, {nullptr, &op.Xyz, 10}};
       for (int& v : m) s.push_back({&v});
+      const std::size_t first_line = rec_.line();
       if (!Record(s)) return false;
       for (int k = 0; k < 9; ++k) op.Matrix[k / 3][k % 3] = m[k];
       if (seq != static_cast<int>(n)) {
-        fault = numbering_message;
+        // A line one value short before takes the first value of the next line: the
+        // numbering fails on the record after it.
+        fault = std::string(numbering_message) + ": operator " + std::to_string(n) + " is numbered " +
+                std::to_string(seq) + " at line " + std::to_string(first_line) + " of " + file +
+                " (a line before it may be one value short)";
         numbering = true;
         return false;
       }
@@ -427,11 +448,11 @@ void Read_Magnetic_Database_File(const std::string& path) {
     else
       Set_Db_Error("Error reading the data base " + path + ": " + where + ": " + load.fault);
   };
-  if (!load.Point_Ops(Nonhex_Point_Ops, "Error in numbering of nonhexagonal point operators")) {
+  if (!load.Point_Ops(Nonhex_Point_Ops, "Error in numbering of nonhexagonal point operators", path)) {
     failed("nonhexagonal point operators");
     return;
   }
-  if (!load.Point_Ops(Hex_Point_Ops, "Error in numbering of hexagonal point operators")) {
+  if (!load.Point_Ops(Hex_Point_Ops, "Error in numbering of hexagonal point operators", path)) {
     failed("hexagonal point operators");
     return;
   }

@@ -1,5 +1,6 @@
 #include "lib/symmetry/operator_symbols.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "lib/symmetry/symmetry_support.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/units.h"
 
 namespace gemlat {
@@ -105,20 +107,50 @@ std::string Get_Shubnikov_Op_Text(const Mat3i& rot, const Mat3i& mrot, const Vec
   return t1 + " " + t3 + " " + (same ? "+1" : "-1");
 }
 
-void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool check, std::string* why) {
-  Reset_Symmetry_Error();
-  mrot = Mat3i{};
-  phase = 0;
-  if (why) why->clear();
-  const std::string text(text_in);
+namespace {
+
+// The last comma of a moment-operator text, the one before its phase: a comma with nothing
+// after it, after a number, ends the list, and the phase stands before it.
+std::size_t Msym_Phase_Comma(const std::string& text) {
   std::size_t last = text.rfind(',');
-  // A comma with nothing after it, after a number, ends the list: the phase stands before it.
   if (last != std::string::npos && last > 0 && ftext::Trimmed(text.substr(last + 1)).empty()) {
     const std::size_t before = text.rfind(',', last - 1);
     const std::string field = before == std::string::npos ? std::string() : text.substr(before + 1, last - before - 1);
     int v = 0;
     if (!ftext::Trimmed(field).empty() && fortio::Read_List(field, v).ok()) last = before;
   }
+  return last;
+}
+
+}  // namespace
+
+int Msym_Text_Components(std::string_view text_in) {
+  const std::string text(text_in);
+  const std::size_t last = Msym_Phase_Comma(text);
+  if (last == std::string::npos) return 1;
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(last), ',')) + 1;
+}
+
+std::string Msym_Text_Fault(std::string_view text) {
+  if (Symmetry_Error) return std::string(ftext::Trim_Both(Symmetry_Error_Message));
+  const int n = Msym_Text_Components(text);
+  if (n >= 3) return {};
+  const std::string t(text);
+  const std::size_t last = Msym_Phase_Comma(t);
+  const std::string after = last == std::string::npos ? std::string() : std::string(ftext::Trim_Both(t.substr(last + 1)));
+  std::string why = "it gives " + std::to_string(n) + (n == 1 ? " component" : " components") +
+                    " before its last comma, where three and the phase after them are read";
+  if (!after.empty()) why += " ('" + ftext::Visible(after) + "' would be taken for the phase)";
+  return why;
+}
+
+void Read_Msym_Text(std::string_view text_in, Mat3i& mrot, int& phase, bool check, std::string* why) {
+  Reset_Symmetry_Error();
+  mrot = Mat3i{};
+  phase = 0;
+  if (why) why->clear();
+  const std::string text(text_in);
+  const std::size_t last = Msym_Phase_Comma(text);
   std::string ops = last == std::string::npos ? text : text.substr(0, last);
   if (last != std::string::npos) {
     // The phase as a list-directed read of one integer takes it: a repeat count, a text

@@ -14,6 +14,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/fortio/input.h"
+#include "platform/text/line_text.h"
 #include "platform/fortio/number_rule.h"
 
 namespace fortio {
@@ -280,7 +281,8 @@ class List_Reader {
   Status Refused(std::string_view text, Number_Verdict verdict, bool single, bool integer) {
     Status st = Bad_For_Kind();
     st.message += "\n'";
-    for (char c : text) st.message += c == '\r' ? std::string("<CR>") : std::string(1, c);
+    // A control character shows as its name (a NUL byte would show as nothing, or a blank).
+    for (char c : text) st.message += c == '\r' ? std::string("<CR>") : ftext::Visible(std::string_view(&c, 1));
     st.message += "' ";
     st.message += Number_Verdict_Text(verdict, single, integer);
     // A semicolon parts values where the run time takes it so, never in the suite's files.

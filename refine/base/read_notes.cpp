@@ -26,6 +26,18 @@ std::string Read_Failure_Why(const fortio::Status& st, std::size_t wanted) {
   return First_Line(st.message);
 }
 
+std::string File_Ends(std::string_view file, long long last_line) {
+  return "the file " + std::string(file) +
+         (last_line < 1 ? std::string(" is empty") : " ends after its line " + std::to_string(last_line));
+}
+
+Read_Failure_Place Read_Failure_At(std::string_view file, long long line, long long last_line, const fortio::Status& st,
+                                   std::size_t wanted) {
+  if (st.end_of_file() && fortio::Refusal_Detail(st).empty())
+    return {File_Ends(file, last_line), "it ends before value " + std::to_string(std::max(st.item, 1))};
+  return {"line " + std::to_string(line) + " of " + std::string(file), Read_Failure_Why(st, wanted)};
+}
+
 void Report_Read_Note(std::string_view text) {
   const std::string line = " => WARNING: " + std::string(text);
   Write_Screen_Line(line);

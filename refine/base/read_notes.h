@@ -19,6 +19,21 @@ namespace rivano {
 // number"), or "it holds fewer than N values: value K is missing" when the line ended first.
 std::string Read_Failure_Why(const fortio::Status& st, std::size_t wanted);
 
+// Where a read met the end of a file before it had its values: "the file FILE is empty" when
+// the file holds no line, "the file FILE ends after its line N" otherwise (N its last line).
+std::string File_Ends(std::string_view file, long long last_line);
+
+// The place and the reason of a failed read whose values may run over lines, for the words
+// "WHERE: what cannot be read (WHY)": where the read met the end of the file, File_Ends and
+// "it ends before value K" (the line it stopped on holds all it had); otherwise "line L of
+// FILE" (L the line it stopped on) and Read_Failure_Why. last_line is the count of lines the
+// file gave.
+struct Read_Failure_Place {
+  std::string where, why;
+};
+Read_Failure_Place Read_Failure_At(std::string_view file, long long line, long long last_line, const fortio::Status& st,
+                                   std::size_t wanted);
+
 // " => WARNING: " and the text, on the screen and in the listing.
 void Report_Read_Note(std::string_view text);
 

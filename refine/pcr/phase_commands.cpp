@@ -108,6 +108,17 @@ bool Read_Domain_Line(const std::string& up, int iph, int b, long long at_line, 
     int iphase = 0;
     gemlat::Read_Msym_Text(op, rot, iphase);
     v = Value_After_Last_Comma(op);
+    if (const std::string why = gemlat::Msym_Text_Fault(op); !why.empty()) {
+      gemlat::Reset_Symmetry_Error();
+      std::vector<std::string> said = {fortio::Format("(A,I3)", " Error reading a magnetic domain of Phase: ", iph)};
+      for (std::string& l : Message_Lines("=> line " + std::to_string(at_line) + " of " + Pcr_Context().Code +
+                                              ".pcr: the operator '" + ftext::Visible(ftext::Trimmed(ftext::Adjustl(op))) +
+                                              "' does not read: " + why,
+                                          2))
+        said.push_back(std::move(l));
+      Set_Pcr_Error(said);
+      return false;
+    }
   }
   gemlat::Reset_Symmetry_Error();
   for (int i = 0; i < 3; ++i)

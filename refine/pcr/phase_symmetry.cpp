@@ -23,6 +23,7 @@
 #include "lib/text/text_utilities.h"
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "refine/base/message_sink.h"
 #include "refine/base/read_notes.h"
 #include "refine/pcr/pcr_access.h"
@@ -205,6 +206,22 @@ bool Read_Basis_Line(int iph, const char* kind, int n, std::vector<std::array<fl
   return true;
 }
 
+// A moment-operator line that gives no whole operator (why: the reason, empty when it
+// does), refused naming its line (what: the kind of operator).
+bool Moment_Operator_Read(const std::string& line, const std::string& why, const std::string& what, int iph) {
+  gemlat::Reset_Symmetry_Error();
+  if (why.empty()) return true;
+  std::vector<std::string> lines = {fortio::Format("(A,I2)", " Error reading the " + what + " operator of phase ", iph) + ": " +
+                                    ftext::Visible(ftext::Trimmed(ftext::Adjustl(line)))};
+  for (std::string& l : Message_Lines("=> line " + std::to_string(gemlat::FindFMT_Line_Number) + " of " +
+                                          Run_File_Code() + ".pcr: " + why,
+                                      2))
+    lines.push_back(std::move(l));
+  lines.push_back(Line_Ref());
+  Set_Pcr_Error(lines);
+  return false;
+}
+
 // Text matrix lines (msym or dsym keyword allowed) into matrices and phases.
 bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vector<float>& ph, const char* what,
                         const std::string& owner) {
@@ -214,7 +231,7 @@ bool Read_Text_Matrices(int iph, int n, std::vector<gemlat::Mat3i>& m, std::vect
     gemlat::Mat3i r{};
     int iphase = 0;
     gemlat::Read_Msym_Text(line, r, iphase);
-    gemlat::Reset_Symmetry_Error();
+    if (!Moment_Operator_Read(line, gemlat::Msym_Text_Fault(line), what, iph)) return false;
     m.push_back(r);
     ph.push_back(Phase_After_Last_Comma(line));
   }
@@ -275,7 +292,8 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
     const bool has_u = m.find_first_of("uU") != std::string::npos;
     const bool has_mx = m.find("mx") != std::string::npos || m.find("MX") != std::string::npos;
     if (first && !has_u && !has_mx) numeric = true;
-    if (numeric) {
+    // A moment part of neither form is a number, whichever form the first operator took.
+    if (numeric || (!has_u && !has_mx)) {
       if (!fortio::Read_List(m, theta).ok()) theta = 1;
       mag = Scaled(op.R, theta * gemlat::Determinant3_I(op.R));
     } else {
@@ -290,7 +308,11 @@ bool Read_Shubnikov_Line(int iph, const std::string& raw, bool first, bool& nume
       }
       int iphase = 0;
       gemlat::Read_Msym_Text(m + ",0.0", mag, iphase);
-      gemlat::Reset_Symmetry_Error();
+      std::string why = gemlat::Msym_Text_Fault(m + ",0.0");
+      if (!gemlat::Symmetry_Error && !why.empty())
+        why = "its moment part '" + ftext::Visible(w[2]) + "' gives " + std::to_string(gemlat::Msym_Text_Components(m + ",0.0")) +
+              " of the three components";
+      if (!Moment_Operator_Read(raw, why, "Shubnikov", iph)) return false;
     }
   }
   op.Mag = {mag};

@@ -155,11 +155,13 @@ void Setup_Additional_Backgrounds(int n) {
           Write_Screen_Line(fortio::Format("(A,I6)", " Read background has been nullified at point: ", i));
           if (!ended) {
             ended = true;
-            Note_Value_Taken(name, units::Line_Reached(kProfileUnit),
-                             "the file ends after this line: the background of " +
-                                 (i == npts ? "point " + std::to_string(i)
-                                            : "points " + std::to_string(i) + " to " + std::to_string(npts)) +
-                                 " is taken as 0");
+            const long long last = units::Line_Reached(kProfileUnit);
+            const std::string taken = "the background of " +
+                                      (i == npts ? "point " + std::to_string(i)
+                                                 : "points " + std::to_string(i) + " to " + std::to_string(npts)) +
+                                      " is taken as 0";
+            if (last < 1) Report_Read_Note(File_Ends(name, last) + ": " + taken);
+            else Note_Value_Taken(name, last, "the file ends after this line: " + taken);
           }
           continue;
         }
@@ -196,9 +198,10 @@ void Setup_Additional_Backgrounds(int n) {
       const fortio::Status st = npts > 0 ? fortio::Read_List_Each_Records(lines, values.view(), &rest) : fortio::Status{};
       if (refused) return;
       if (!st.ok()) {
-        // The line the read stopped on, and why.
-        Write_Stop_Detail(" => line " + std::to_string(lines.line) + " of " + name + ": the " + std::to_string(npts) +
-                          " values of the background profile cannot be read (" + Read_Failure_Why(st, v.size()) + ")");
+        // The line the read stopped on, and why; or where the file ended.
+        const Read_Failure_Place at = Read_Failure_At(name, lines.line, units::Line_Reached(kProfileUnit), st, v.size());
+        Write_Stop_Detail(" => " + at.where + ": the " + std::to_string(npts) +
+                          " values of the background profile cannot be read (" + at.why + ")");
         const std::string text = " Error reading background profile in the file: " + name;
         Stop_With(text, text);
         return;

@@ -63,9 +63,11 @@ class Profile_Records : public fortio::Record_Source {
   bool keeping_ = false;
 };
 
-// Why a statement of values did not read, for the run's words: the line it stopped on and why.
+// Why a statement of values did not read, for the run's words: the line it stopped on and why,
+// or where the file ended and the value it ended before.
 std::string Where(const std::string& name, const Profile_Records& in, const fortio::Status& st, std::size_t wanted) {
-  return "line " + std::to_string(in.line) + " of " + name + ": " + Read_Failure_Why(st, wanted);
+  const Read_Failure_Place at = Read_Failure_At(name, in.line, units::Line_Reached(kProfileUnit), st, wanted);
+  return at.where + ": " + at.why;
 }
 
 void Stop_With(const std::string& text) {
@@ -109,6 +111,7 @@ void Read_Numerical_Profile(int n) {
     Stop_With(" Error reading the numerical profile file: " + name);
   };
   if (units::Read_Record(kProfileUnit, title) != 0) {
+    Write_Stop_Detail(" => " + File_Ends(name, 0) + " (the title, the number of points and of columns)");
     Stop_With(" Error reading the numerical profile file: " + name);
     return;
   }

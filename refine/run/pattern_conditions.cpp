@@ -120,8 +120,9 @@ void Read_Correction_File(int n) {
     {
       fortio::Targets head(form, code, count);
       if (const fortio::Status st = units::Read_List_Each_Items(kCorUnit, head.view(), rest); !st.ok()) {
-        Write_Stop_Detail(" => Line " + std::to_string(units::Line_Reached(kCorUnit)) + " of the file " + name +
-                          ": the form, code and number of corrections cannot be read (" + Read_Failure_Why(st, 3) + ")");
+        const long long at = units::Line_Reached(kCorUnit);
+        const Read_Failure_Place place = Read_Failure_At(name, at, at, st, 3);
+        Write_Stop_Detail(" => " + place.where + ": the form, code and number of corrections cannot be read (" + place.why + ")");
         units::Close(kCorUnit);
         Stop(" Error reading the form, code and number of corrections in file: " + name);
       }
@@ -129,8 +130,10 @@ void Read_Correction_File(int n) {
     Note_List_Rest(name, units::Line_Reached(kCorUnit), rest);
     // The table holds 150 coefficients; a count outside it would overrun the table.
     if (count < 0 || count > Max_Correction_Points) {
+      const long long at = units::Line_Reached(kCorUnit);
       units::Close(kCorUnit);
-      Stop(F("(A,I0,A,A)", " Number of intensity corrections out of range (0 to 150): ", count, " in file: ", name));
+      Stop(F("(A,I0,A,I0,A,A)", " Number of intensity corrections out of range (0 to 150): ", count, " at line ", at,
+             " of file: ", name));
     }
     t.Form = form;
     t.Code = code;
@@ -153,10 +156,16 @@ void Read_Correction_File(int n) {
       }
     }
     if (!st.ok()) {
-      const std::string_view detail = fortio::Refusal_Detail(st);
-      Write_Stop_Detail(" => The file " + name + " holds fewer than its " + std::to_string(count) +
-                        " corrections, or one that is no number, at line " +
-                        std::to_string(units::Line_Reached(kCorUnit)) + (detail.empty() ? "" : ": " + std::string(detail)));
+      // Where the file ends before them, the value missing: for form 2 the coefficient or the
+      // deviation of a correction.
+      const long long at = units::Line_Reached(kCorUnit);
+      const std::size_t values = static_cast<std::size_t>(form == 2 ? 2 * count : count);
+      const Read_Failure_Place place = Read_Failure_At(name, at, at, st, values);
+      std::string why = place.why;
+      if (form == 2 && st.end_of_file() && st.item > 0)
+        why += std::string(st.item % 2 == 1 ? ", the coefficient" : ", the deviation") + " of correction " +
+               std::to_string((st.item + 1) / 2);
+      Write_Stop_Detail(" => " + place.where + ": the " + std::to_string(count) + " corrections cannot be read (" + why + ")");
       units::Close(kCorUnit);
       Stop(F("(A,I0,A,A)", " Error reading the ", count, " intensity corrections in file: ", name));
     }

@@ -7,6 +7,7 @@
 
 #include "platform/fortio/fortio.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/unit_offsets.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
@@ -49,6 +50,18 @@ bool Decimal_Comma_Temperature(std::string_view line) {
         std::isdigit(static_cast<unsigned char>(rest[c + 1])))
       return true;
   return false;
+}
+
+// Why the temperature after the first TSAMP of a line does not read: a decimal comma, or what
+// the free-format read refused in it ("'abc' is no number", "value 1 is a null", "a slash ends
+// the values before value 1").
+std::string Temperature_Why(std::string_view line) {
+  if (line.size() > 132) line = line.substr(0, 132);
+  const std::string_view after = line.substr(std::min(line.size(), line.find("TSAMP") + 5));
+  if (Decimal_Comma_Temperature(line)) return "a decimal comma: '" + ftext::Visible(ftext::Trim(ftext::Adjustl(after))) + "'";
+  float x = 0.0f;
+  const fortio::Status st = fortio::Read_List_Each(after, x);
+  return st.ok() ? std::string("no temperature follows") : Read_Failure_Why(st, 1);
 }
 
 }  // namespace
@@ -111,10 +124,7 @@ void Read_Pattern_Temperature(int p) {
       if (ok) {
         Note_Extra_Values(file, at, after, 1);
       } else {
-        const std::string shown(ftext::Trim(ftext::Adjustl(after)));
-        float x = 0.0f;
-        const std::string why =
-            Decimal_Comma_Temperature(cut) ? "a decimal comma: '" + shown + "'" : Read_Failure_Why(fortio::Read_List(after, x), 1);
+        const std::string why = Temperature_Why(cut);
         const std::string kept(ftext::Trim(ftext::Adjustl(fortio::Format("(F8.2)", Pattern_Readers()(p).TSAMP))));
         Note_Value_Taken(file, at,
                          "the temperature of pattern " + std::to_string(p) + " after TSAMP cannot be read (" + why +
@@ -172,20 +182,26 @@ bool Check_Temperature_File(const std::string& file, std::vector<std::string>& w
       named = w != "TSAMP" && !fortio::Read_List(w, x).ok();
     }
     const std::string at = fortio::Format("(A,A,A,I0)", " => The temperature file ", file, ", line ", n);
+    if (present && named && !read) {
+      why = {at + ", gives a temperature after TSAMP that cannot be read (" + Temperature_Why(line) + "): " + ftext::Visible(t),
+             layout};
+      units::Close(kTemperatureUnit);
+      return false;
+    }
     if (!read || !named) {
-      why = {at + ", gives no data file with its temperature: " + t, layout};
+      why = {at + ", gives no data file with its temperature: " + ftext::Visible(t), layout};
       units::Close(kTemperatureUnit);
       return false;
     }
     // The runs read the temperature after the first TSAMP of a line, for every data file the
     // line names: a second one would be passed over.
     if (const std::size_t k = line.find("TSAMP"); line.find("TSAMP", k + 5) != std::string::npos) {
-      why = {at + ", gives more than one temperature (one line per data file): " + t, layout};
+      why = {at + ", gives more than one temperature (one line per data file): " + ftext::Visible(t), layout};
       units::Close(kTemperatureUnit);
       return false;
     }
     if (Decimal_Comma_Temperature(line)) {
-      why = {at + ", gives its temperature with a decimal comma (the file takes a decimal point): " + t, layout};
+      why = {at + ", gives its temperature with a decimal comma (the file takes a decimal point): " + ftext::Visible(t), layout};
       units::Close(kTemperatureUnit);
       return false;
     }

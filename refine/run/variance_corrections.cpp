@@ -67,7 +67,10 @@ void Read_Variance_Corrections(int n, int npts) {
   if (!head_ok) {
     units::Close(kFile);
     if (!unreadable.empty()) Out(unreadable);
-    else if (got)
+    else if (!got)
+      Report_Read_Note(File_Ends(name, head_line) +
+                       ": the code of the scattering variable and the multiplier are not given: the variances are not corrected");
+    else
       Note_Value_Taken(name, head_line,
                        "the code of the scattering variable and the multiplier cannot be read (" +
                            (head.ok() ? std::string("the multiplier is no finite number") : Read_Failure_Why(head, 2)) +

@@ -597,6 +597,7 @@ void Read_ED_Planes(std::istream& in, const std::string& name) {
           return true;
         };
         bool ok = false;
+        std::size_t read = 4;   // the numbers the plane takes from the line
         if (tok.size() >= 5 && reals(4)) {
           letter = tok[4][0];
           ok = true;
@@ -607,7 +608,11 @@ void Read_ED_Planes(std::istream& in, const std::string& name) {
           tt = t + 10.0f;
           letter = 'P';
           ok = true;
+          read = 3;
         }
+        // A number more than the plane takes is told (a decimal comma, "0,25", makes two).
+        if (const std::size_t held = fortio::Count_List_Numbers(numbers); ok && held > read)
+          Console_Line(" => " + fortio::Extra_Values_Note(name, at, held, read, fortio::Has_Digit_Comma(numbers)));
         if (!ok) {
           // A line that begins with values of a plane and does not read as one ends the list
           // as the Part's read does, but with a word: u1, u2 and the angle have nothing of

@@ -291,9 +291,13 @@ class Map_Lines : public fortio::Record_Source {
     if (!ftext::Get_Line(in_, record)) return false;
     before_ += held_;
     held_ = fortio::Count_List_Values(record);
+    digit_comma_ = digit_comma_ || fortio::Has_Digit_Comma(record);
     ++line_;
     return true;
   }
+  // Whether a line read held a comma between digits (a decimal comma, "1,50", reads as two
+  // values).
+  bool Digit_Comma() const { return digit_comma_; }
   long long Line() const { return line_; }
   // Why the read stopped, its value counted in the line given last ("value 3 is a null
   // (value 11"), the caller closing the parenthesis.
@@ -311,6 +315,7 @@ class Map_Lines : public fortio::Record_Source {
   std::istream& in_;
   long long line_;
   std::size_t before_ = 0, held_ = 0;
+  bool digit_comma_ = false;
 };
 
 }  // namespace
@@ -372,8 +377,11 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
     message = "Opening the Ascii File in MAP format (no GRID line)";
     return false;
   }
+  const std::string grid_at = where();
   if (n[0] <= 0 || n[1] <= 0 || n[2] <= 0 || n[0] > kMax_Grid || n[1] > kMax_Grid || n[2] > kMax_Grid) {
-    message = "Opening the Ascii File in MAP format (Grid Dimensions)";
+    message = "Opening the Ascii File in MAP format (Grid Dimensions): " + grid_at + " gives the grid " + std::to_string(n[0]) +
+              " x " + std::to_string(n[1]) + " x " + std::to_string(n[2]) + ", where each dimension is from 1 to " +
+              std::to_string(kMax_Grid);
     return false;
   }
   if (!ftext::Get_Line(in, line) || line.compare(0, 11, "DENSITY_MAP") != 0) {
@@ -392,7 +400,10 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
   // takes a value of the file, for the map has none to keep; a refusal names the line and
   // the value in it.
   Map_Lines src(in, at);
-  if (const fortio::Status st = fortio::Read_List_Each_Records(src, std::span<float>(m.Rho.values())); !st.ok()) {
+  fortio::Targets values;
+  values.Add(std::span<float>(m.Rho.values()));
+  fortio::List_Rest rest;
+  if (const fortio::Status st = fortio::Read_List_Each_Records(src, values.view(), &rest); !st.ok()) {
     message = "Error reading the Ascii File in MAP format (data): " +
               (st.end_of_file() ? "the file ends before value " + std::to_string(st.item) + " of the " +
                                       std::to_string(points) + " of the map, at line " + std::to_string(src.Line()) + " of " +
@@ -406,6 +417,17 @@ bool Convert_Gmx_Map(const std::string& map_path, const std::string& bin_path, s
       message = "Error reading the Ascii File in MAP format (data)";
       return false;
     }
+  if (notes) {
+    // Numbers after the last value of the map are passed over: said, with the decimal comma
+    // that makes a map of fewer values than the file holds.
+    const long long last = src.Line();
+    std::size_t left = fortio::Count_List_Numbers(rest.rest) + rest.repeated;
+    for (std::string more; ftext::Get_Line(in, more);) left += fortio::Count_List_Numbers(more);
+    if (left > 0)
+      notes->push_back("line " + std::to_string(last) + " of " + name + " ends the " + std::to_string(points) +
+                       " values of the map, and " + std::to_string(left) + (left == 1 ? " number follows" : " numbers follow") +
+                       (src.Digit_Comma() ? ": is a decimal comma meant?" : ": they are not used"));
+  }
   m.Ngrid = {n[0], n[1], n[2]};
   gemlat::Calc_Rho_Statistics(m.Rho, m.Rho_Max, m.Rho_Min, m.Rho_Mean, m.Rho_Sigma);
   for (int a = 0; a < 3; ++a) {

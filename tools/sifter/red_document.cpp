@@ -41,16 +41,29 @@ std::string Text(std::string_view fmt, const A&... a) {
   return ftext::Trim_Line(fortio::Format(fmt, a...));
 }
 
-bool Read_Free(const std::string& text, int n, float* v, std::string* why = nullptr) {
+// A line of the file (of_file) whose values a decimal comma would make more than are read
+// ("SCALE 0,5" reads 0 and leaves 5) is refused: the values read from it are no values the
+// user wrote.
+bool Read_Free(const std::string& text, int n, float* v, std::string* why = nullptr, bool of_file = false) {
   fortio::Targets t;
   for (int i = 0; i < n; ++i) {
     v[i] = std::numeric_limits<float>::quiet_NaN();
     t.Add(v[i]);
   }
   fortio::String_Source src(text);
-  if (const fortio::Status st = fortio::Read_List_Each_Records(src, t.view()); !st.ok()) {
+  fortio::List_Rest rest;
+  if (const fortio::Status st = fortio::Read_List_Each_Records(src, t.view(), &rest); !st.ok()) {
     if (why) *why = fortio::List_Failure_Why(st);
     return false;
+  }
+  if (of_file && fortio::Has_Digit_Comma(rest.record)) {
+    const std::size_t left = fortio::Count_List_Numbers(rest.rest) + rest.repeated;
+    if (left > 0) {
+      if (why)
+        *why = "it holds " + std::to_string(static_cast<std::size_t>(n) + left) + " values where " + std::to_string(n) +
+               (n == 1 ? " is read" : " are read") + ": is a decimal comma meant?";
+      return false;
+    }
   }
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(v[i])) {
@@ -648,16 +661,16 @@ void Load_Red_Document() {
       // so saving a file read in keeps the code its runs are named by.
       if (key == "OUTFI") d.code = ftext::Cut(d.output_code, 40);
     } else if (key == "KVEC ") {
-      if (!Read_Free(ftext::From(line, 5), 3, v, &why)) return fail("Error reading the propagation vector! (" + why + ")");
+      if (!Read_Free(ftext::From(line, 5), 3, v, &why, true)) return fail("Error reading the propagation vector! (" + why + ")");
       std::copy(v, v + 3, d.kvec.begin());
       d.has_kvec = true;
     } else if (key == "TRANS") {
-      if (!Read_Free(blank == std::string::npos ? std::string() : line.substr(blank), 9, v, &why))
+      if (!Read_Free(blank == std::string::npos ? std::string() : line.substr(blank), 9, v, &why, true))
         return bad_value(line);
       std::copy(v, v + 9, d.trans.begin());
       d.has_trans = true;
     } else if (key == "SCALE" || key == "EPSIL") {
-      if (!Read_Free(ftext::From(line, 6), 1, v, &why)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 6), 1, v, &why, true)) return bad_value(line);
       (key == "SCALE" ? d.scale : d.epsil) = v[0];
       (key == "SCALE" ? d.has_scale : d.has_epsil) = true;
     } else if (key == "SPGR ") {
@@ -665,11 +678,11 @@ void Load_Red_Document() {
     } else if (key == "NFRDL") {
       d.friedel = false;
     } else if (key == "CELL ") {
-      if (!Read_Free(ftext::From(line, 5), 6, v, &why)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 6, v, &why, true)) return bad_value(line);
       std::copy(v, v + 6, d.cell.begin());
       d.has_cell = true;
     } else if (key == "WAVE ") {
-      if (!Read_Free(ftext::From(line, 5), 1, v, &why)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 1, v, &why, true)) return bad_value(line);
       d.wave = v[0];
       d.has_wave = true;
     } else if (key == "HKL_T") {
@@ -679,7 +692,7 @@ void Load_Red_Document() {
       if (!fortio::Read_List_Records(src, t.view()).ok() || k < 0 || k > 9) return bad_value(line);
       d.kind = k;
     } else if (key == "WARN ") {
-      if (!Read_Free(ftext::From(line, 5), 1, v, &why)) return bad_value(line);
+      if (!Read_Free(ftext::From(line, 5), 1, v, &why, true)) return bad_value(line);
     } else if (key == "POWDE") {
       d.powder = true;
     } else if (key == "DOMAI") {

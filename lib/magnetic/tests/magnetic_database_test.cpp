@@ -183,7 +183,17 @@ TEST_F(Database, DamagedFiles) {
   std::string hex_renumbered = Point_Op_Lines();
   hex_renumbered.replace(hex_renumbered.find("\n", hex_renumbered.find("48 ")) + 1, 2, " 7");
   const std::string p = Point_Op_Lines();
+  // Line 3 one value short (its record runs on into line 4), and a word for its last value.
+  const std::size_t third = p.find('\n', p.find('\n') + 1) + 1, third_end = p.find('\n', third);
+  const std::size_t last_value = p.find_last_of(' ', third_end - 1) + 1;
+  std::string short_line = p, word = p;
+  short_line.erase(last_value - 1, third_end - last_value + 1);
+  word.replace(last_value, third_end - last_value, "x1");
   const Case cases[] = {
+      {"a line one value short", short_line, 0, "", 1651,
+       "Error in numbering of nonhexagonal point operators: operator 4 is numbered 5 at line 5 of "},
+      {"a word where an integer stands", word, 0, "", 1651,
+       "nonhexagonal point operators: line 3, 'x1' is no number, for value 12 of the record, an integer"},
       {"first operator numbered 2", renumbered, 0, "", 1651, "Error in numbering of nonhexagonal point operators"},
       {"hexagonal numbering", hex_renumbered, 0, "", 1651, "Error in numbering of hexagonal point operators"},
       {"short file", p, 0, "", 1650, "end of file"},

@@ -94,6 +94,23 @@ TEST_F(Elements, SeitzAndMagneticTexts) {
   EXPECT_EQ(Msg(), " The above operator is wrong u,v,w");
   Read_Msym_Text("u,v,2w,1", m, phase);
   EXPECT_EQ(Msg(), " Invalid character... 2 in Sym. Op.");
+  EXPECT_EQ(Msym_Text_Fault("u,v,2w,1"), "Invalid character... 2 in Sym. Op.");
+  // A text one component short reads its last component again and takes the one after the
+  // last comma for the phase: the callers are told why it is no whole operator.
+  struct Case {
+    const char* text;
+    int components;
+  };
+  for (const Case& c : {Case{"u,v,w,1", 3}, Case{"MSYM -u,-v,w, -1", 3}, Case{"u,v,w,1,", 3}, Case{"u,v,w,,", 4},
+                        Case{"u,v,w", 2}, Case{"msym u,v", 1}, Case{"uvw", 1}}) {
+    Read_Msym_Text(c.text, m, phase);
+    EXPECT_EQ(Msym_Text_Components(c.text), c.components) << c.text;
+    EXPECT_EQ(Msym_Text_Fault(c.text).empty(), c.components >= 3) << c.text;
+  }
+  Read_Msym_Text("MSYM u,v,w", m, phase);
+  EXPECT_EQ(Msym_Text_Fault("MSYM u,v,w"),
+            "it gives 2 components before its last comma, where three and the phase after them are read ('w' would be "
+            "taken for the phase)");
   EXPECT_EQ(Get_Symop_Product_Text("x+1/2,y,z", "x+1/2,y,z"), "x,y,z");
   EXPECT_EQ(Get_Symop_Product_Text("x+1/2,y,z", "x+1/2,y,z", false), "x+1,y,z");
 }

@@ -148,19 +148,23 @@ TEST_F(Additional_Background_Test, BadFilesStopOrNullifyPoints) {
   EXPECT_EQ(screen.boxes.back(), " Error opening additional background file: run1_1.bac");
   EXPECT_FALSE(units::Inquire_Unit(99).opened);
 
-  // Too few values, a field that is not a number, a null and a slash: the line and why.
-  for (const auto& [lines, why] : {std::pair<std::vector<std::string>, std::string>{{"h", "1 2"},
-                                                                                     "it holds fewer than 3 values: value 3 is missing"},
-                                   {{"h", "1 x 3"}, "'x' is no number"},
-                                   {{"h", "1,,3"}, "value 2 is a null"},
-                                   {{"h", "1 2 /"}, "a slash ends the values before value 3"}}) {
-    SCOPED_TRACE(lines[1]);
+  // A field that is not a number, a null and a slash: the line and why; the file ending
+  // before the values (in the last of them, after the title or at once): where it ends.
+  for (const auto& [lines, where, why] :
+       {std::tuple<std::vector<std::string>, std::string, std::string>{{"h", "1 x 3"}, "line 2 of run1_1.bac", "'x' is no number"},
+        {{"h", "1,,3"}, "line 2 of run1_1.bac", "value 2 is a null"},
+        {{"h", "1 2 /"}, "line 2 of run1_1.bac", "a slash ends the values before value 3"},
+        {{"h", "1", "2"}, "the file run1_1.bac ends after its line 3", "it ends before value 3"},
+        {{"h"}, "the file run1_1.bac ends after its line 1", "it ends before value 1"},
+        {{}, "the file run1_1.bac is empty", "it ends before value 1"}}) {
+    SCOPED_TRACE(where + why);
     File("run1_1.bac", lines);
     EXPECT_THROW(Setup_Additional_Backgrounds(1), Stopped);
     EXPECT_EQ(screen.boxes.back(), " Error reading background profile in the file: run1_1.bac");
     EXPECT_NE(std::find(screen.lines.begin(), screen.lines.end(),
-                        " => line 2 of run1_1.bac: the 3 values of the background profile cannot be read (" + why + ")"),
-              screen.lines.end());
+                        " => " + where + ": the 3 values of the background profile cannot be read (" + why + ")"),
+              screen.lines.end())
+        << ::testing::PrintToString(screen.lines);
     EXPECT_FALSE(units::Inquire_Unit(99).opened);
   }
 
@@ -179,6 +183,12 @@ TEST_F(Additional_Background_Test, BadFilesStopOrNullifyPoints) {
             " => WARNING: line 8 of run1_1.bac: the background of point 2 cannot be read ('oops' is no number): it is taken as 0");
   EXPECT_NE(screen.lines[2].find("nullified at point:      3"), std::string::npos);
   EXPECT_EQ(screen.lines[3], " => WARNING: line 8 of run1_1.bac: the file ends after this line: the background of point 3 is taken as 0");
+  // An empty file: said so, not as the end of a line 0.
+  File("run1_1.bac", {});
+  screen.lines.clear();
+  EXPECT_NO_THROW(Setup_Additional_Backgrounds(1));
+  ASSERT_EQ(screen.lines.size(), 4u);
+  EXPECT_EQ(screen.lines[1], " => WARNING: the file run1_1.bac is empty: the background of points 1 to 3 is taken as 0");
   // A null abscissa takes nothing from the point; a null or a slash before the background
   // is a point without one.
   File("run1_1.bac", {"1", "2", "3", "4", "5", "6", ",8.5", "10.1,,", "10.2 /"});

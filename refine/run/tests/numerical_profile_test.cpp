@@ -140,7 +140,13 @@ TEST_F(Numerical_Profile_Test, ListFormsAndValuesWithoutOne) {
                       "columns and a value for each column)"},
       {"t\n2 1\n0.5\n-1.0 0.1 /\n", " => line 4 of global.shp: a slash ends the values before value 3 (point 1)"},
       {"t\n2 1\n0.5\n-1.0 0.1 0.1\n1.0 1*\n", " => line 5 of global.shp: value 2 is a null (point 2)"},
-      {"t\n2 1\n0.5\n-1.0 0.1 0.1\n1.0\n", " => line 5 of global.shp: it holds fewer than 3 values: value 2 is missing (point 2)"},
+      // The file ending: where, and the value it ends before (not that the last line holds
+      // fewer values than a point, when it holds more).
+      {"t\n2 1\n0.5\n-1.0 0.1 0.1\n1.0\n", " => the file global.shp ends after its line 5: it ends before value 2 (point 2)"},
+      {"t\n2 1\n0.5\n-1.0 0.1 0.1 1.0 0.1 0.1\n",
+       " => the file global.shp ends after its line 4: it ends before value 1 (point 2)"},
+      {"t\n", " => the file global.shp ends after its line 1: it ends before value 1 (the number of points and of columns)"},
+      {"", " => the file global.shp is empty (the title, the number of points and of columns)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -210,21 +210,45 @@ TEST_F(Pattern_Conditions_Test, PairsThatDoNotReadStopTheRun) {
   }
 }
 
-// Counts beyond the table, short tables, a missing file: the run stops with a message.
+// Counts beyond the table, short tables, a missing file: the run stops with a message that
+// names the line, or where the file ends and the value missing.
 TEST_F(Pattern_Conditions_Test, BadCorrectionFilesStop) {
   pcr::Pat(1).Cor = 2;
-  const std::pair<const char*, const char*> cases[] = {
-      {"header\n1 1 151\n", "out of range"},
-      {"header\n1 1 -1\n", "out of range"},
-      {"header\n2 1 3\n1 2 3 4\n", "Error reading"},
-      {"header\nx y z\n", "Error reading the form"},
+  const struct {
+    const char* text;
+    const char* box;
+    std::string says;   // on the screen (empty: the box says it all)
+  } cases[] = {
+      {"header\n1 1 151\n", "out of range (0 to 150): 151 at line 2 of file: pat1.cor", ""},
+      {"header\n1 1 -1\n", "out of range", ""},
+      {"header\n2 1 3\n1 2 3 4\n", "Error reading",
+       " => the file pat1.cor ends after its line 3: the 3 corrections cannot be read (it ends before value 5, the "
+       "coefficient of correction 3)"},
+      {"header\n2 1 3\n1 2 3 4 5\n", "Error reading",
+       " => the file pat1.cor ends after its line 3: the 3 corrections cannot be read (it ends before value 6, the "
+       "deviation of correction 3)"},
+      {"header\n1 1 3\n1 2\n", "Error reading",
+       " => the file pat1.cor ends after its line 3: the 3 corrections cannot be read (it ends before value 3)"},
+      {"header\n2 1 2\n1 2\n3 x\n", "Error reading", " => line 4 of pat1.cor: the 2 corrections cannot be read ('x' is no number)"},
+      {"header\nx y z\n", "Error reading the form",
+       " => line 2 of pat1.cor: the form, code and number of corrections cannot be read ('x' is no number)"},
+      {"header\n2 1\n", "Error reading the form",
+       " => the file pat1.cor ends after its line 2: the form, code and number of corrections cannot be read (it ends before "
+       "value 3)"},
+      {"header\n", "Error reading the form",
+       " => the file pat1.cor ends after its line 1: the form, code and number of corrections cannot be read (it ends before "
+       "value 1)"},
+      {"", "Error reading the form",
+       " => the file pat1.cor is empty: the form, code and number of corrections cannot be read (it ends before value 1)"},
   };
-  for (const auto& [text, what] : cases) {
-    units_test::Put_File("pat1.cor", text);
+  for (const auto& c : cases) {
+    units_test::Put_File("pat1.cor", c.text);
     screen.boxes.clear();
-    EXPECT_THROW(Write_Pattern_Conditions(), Stopped) << text;
+    screen.lines.clear();
+    EXPECT_THROW(Write_Pattern_Conditions(), Stopped) << c.text;
     ASSERT_EQ(screen.boxes.size(), 1u);
-    EXPECT_NE(screen.boxes[0].find(what), std::string::npos) << screen.boxes[0];
+    EXPECT_NE(screen.boxes[0].find(c.box), std::string::npos) << screen.boxes[0];
+    if (!c.says.empty()) EXPECT_TRUE(Has(screen.lines, c.says)) << c.text << ::testing::PrintToString(screen.lines);
   }
   std::remove("pat1.cor");
   screen.boxes.clear();

@@ -139,7 +139,23 @@ TEST_F(Pattern_Temperature_Test, LayoutOfTheFile) {
       {{"! temperatures of the scan", "", "# K", "TSAMP 10 run1.dat"}, ""},
       {{"10", "20", "30"}, " => The temperature file temps.txt, line 1, gives no data file with its temperature: 10"},
       {{"run11.dat TSAMP 290.0", "run12.dat 295.3"}, " => The temperature file temps.txt, line 2, gives no data file"},
-      {{"run11.dat TSAMP warm"}, " => The temperature file temps.txt, line 1, gives no data file"},
+      // A line that names its data file and whose temperature does not read: why.
+      {{"run11.dat TSAMP warm"},
+       " => The temperature file temps.txt, line 1, gives a temperature after TSAMP that cannot be read ('warm' is no number): "
+       "run11.dat TSAMP warm"},
+      {{"run11.dat TSAMP /"}, " => The temperature file temps.txt, line 1, gives a temperature after TSAMP that cannot be read (a "
+                              "slash ends the values before value 1): run11.dat TSAMP /"},
+      {{"run11.dat TSAMP ,150.5"}, " => The temperature file temps.txt, line 1, gives a temperature after TSAMP that cannot be "
+                                   "read (value 1 is a null): run11.dat TSAMP ,150.5"},
+      {{"run11.dat TSAMP 1*"}, " => The temperature file temps.txt, line 1, gives a temperature after TSAMP that cannot be read "
+                               "(value 1 is a null): run11.dat TSAMP 1*"},
+      {{"run11.dat TSAMP 1e40"}, " => The temperature file temps.txt, line 1, gives a temperature after TSAMP that cannot be "
+                                 "read ('1e40' is too large for a 4-byte real): run11.dat TSAMP 1e40"},
+      {{"run11.dat TSAMP=150.5"}, " => The temperature file temps.txt, line 1, gives a temperature after TSAMP that cannot be "
+                                  "read ('=150.5' is no number): run11.dat TSAMP=150.5"},
+      {{std::string("run11.dat TSAMP 150.5") + '\0' + " K"},
+       " => The temperature file temps.txt, line 1, gives a temperature after TSAMP that cannot be read ('150.5<NUL>' is no "
+       "number): run11.dat TSAMP 150.5<NUL> K"},
       {{"TSAMP 290.0"}, " => The temperature file temps.txt, line 1, gives no data file"},
       {{"! nothing but comments"}, " => The temperature file temps.txt gives no temperature"},
       {{"run1.dat TSAMP 10.0 run2.dat TSAMP 20.0"},

@@ -110,6 +110,20 @@ TEST_F(Variance_Corrections_Test, FileProblemsAreWarnings) {
   units_test::Put_File("corr_var.wgt", "header\nnot numbers\n1 1\n");
   Read_Variance_Corrections(1, npts);
   EXPECT_TRUE(Has(Records(7), " => WARNING: error reading file => corr_var.wgt"));
+  // A file that ends before its head line: the screen and the listing say where, and the
+  // variances stay as read.
+  for (const auto& [text, where] : {std::pair<std::string, std::string>{"", "the file corr_var.wgt is empty"},
+                                    {"header\n", "the file corr_var.wgt ends after its line 1"}}) {
+    units_test::Put_File("corr_var.wgt", text);
+    screen.lines.clear();
+    Read_Variance_Corrections(1, npts);
+    const std::string says = " => WARNING: " + where +
+                             ": the code of the scattering variable and the multiplier are not given: the variances are not "
+                             "corrected";
+    EXPECT_TRUE(Has(screen.lines, says)) << ::testing::PrintToString(screen.lines);
+    EXPECT_TRUE(Has(Records(7), says));
+    EXPECT_FLOAT_EQ(Var(1), 100.0f);
+  }
   // A bad line ends the table and is counted: five good lines and the bad one make six.
   units_test::Put_File("corr_var.wgt", Table(5) + "x y\n70 7\n");
   Read_Variance_Corrections(1, npts);

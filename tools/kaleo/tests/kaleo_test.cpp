@@ -486,6 +486,30 @@ TEST(Kaleo_Planes, APlaneLineThatDoesNotReadIsTold) {
   }
 }
 
+TEST(Kaleo_Planes, APlaneLineOfMoreNumbersThanItsPlaneTakesIsTold) {
+  // The plane is read as before; the numbers it leaves are said, a decimal comma asked about.
+  const struct {
+    std::string line, told;
+  } cases[] = {
+      {"0,25 0,20 90 0 P", "line 3 of p.eld holds 6 values where 4 are read: is a decimal comma meant?"},
+      {"0.25 0.20 9,5 0 C", "line 3 of p.eld holds 5 values where 4 are read: is a decimal comma meant?"},
+      {"0.25 0.20 90 0 7", "line 3 of p.eld holds 5 values where 4 are read: the rest is not used"},
+      {"0.25,0.20,90,0,P", ""},
+      {"0.25 0.20 90 ! a label 1,5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::istringstream in("camera_constant 1.0\nreciprocal_bases\n" + c.line + "\nend_reciprocal_bases\n");
+    St.ED_Planes = {};
+    Clear_Console();
+    Read_ED_Planes(in, "p.eld");
+    EXPECT_EQ(St.N_ED_Planes, 1);
+    const std::string text = Console_Text();
+    if (c.told.empty()) EXPECT_EQ(text.find("values where"), std::string::npos) << text;
+    else EXPECT_NE(text.find(c.told), std::string::npos) << text;
+  }
+}
+
 TEST(Kaleo_Planes, FortyPlanesAtMostAndSpotsOfOnePlane) {
   std::string text = "reciprocal_bases\n";
   for (int i = 0; i < 41; ++i) text += "1 1 90\n";

@@ -250,11 +250,35 @@ TEST_F(Map_Files, GmxMapConverted) {
   EXPECT_EQ(Map().Rho(1, 1, 1), 8.0f);
   EXPECT_FLOAT_EQ(Map().Rho_Mean, 4.5f);
   EXPECT_EQ(Map().Map_Title.substr(0, 13), "A map of ours");
+  // Numbers after the map's last value are said; a decimal comma ("1,5" reads as 1 and 5)
+  // is asked about. A text after the values is no number.
+  struct Noted {
+    const char* values;
+    std::vector<std::string> notes;
+  } noted[] = {
+      {"1 2 3 4\n5 6 7 8\n", {}},
+      {"1 2 3 4\n5 6 7 8 end of map\n", {}},
+      {"1 2 3 4\n5 6 7 8 9\n0.4\n",
+       {"line 9 of n.map ends the 8 values of the map, and 2 numbers follow: they are not used"}},
+      {"1,5 0,25 3 4\n5,0 6 7 8\n",
+       {"line 9 of n.map ends the 8 values of the map, and 3 numbers follow: is a decimal comma meant?"}},
+  };
+  for (const Noted& c : noted) {
+    std::ofstream(Path("n.map")) << head << "GRID 2 2 2 0 0 0 0 0 0\nDENSITY_MAP\n" << c.values;
+    std::vector<std::string> notes;
+    EXPECT_TRUE(Convert_Gmx_Map(Path("n.map"), Path("n.bin"), m, &notes)) << m;
+    EXPECT_EQ(notes, c.notes) << c.values;
+  }
   struct Case {
     std::string body;
     const char* message;
   } cases[] = {
-      {"GRID 0 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {"GRID 0 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1\n",
+       "Opening the Ascii File in MAP format (Grid Dimensions): line 6 of bad.map gives the grid 0 x 2 x 2, where each "
+       "dimension is from 1 to 2048"},
+      {"GRID 2 -2 -3 0 0 0 0 0 0\nDENSITY_MAP\n1\n",
+       "Opening the Ascii File in MAP format (Grid Dimensions): line 6 of bad.map gives the grid 2 x -2 x -3, where each "
+       "dimension is from 1 to 2048"},
       {"GRID 2 2 2 0 0 0 0 0 0\ndensity_map\n1 2 3 4 5 6 7 8\n", "Keyword DENSITY_MAP not provided!"},
       {"GRID 2 2 2 0 0 0 0 0 0\nDENSITY_MAP\n1 2 3\n",
        "Error reading the Ascii File in MAP format (data): the file ends before value 4 of the 8 of the map, at line 8 of "

@@ -278,6 +278,33 @@ TEST_F(Sifter_Window, BadFilesAndTheDomainGrid) {
   EXPECT_TRUE(Said("\"Bad TWIN Matrix parameters!\"")) << kit::headless::Transcript();
 }
 
+TEST_F(Sifter_Window, ADecimalCommaThatMakesMoreValuesIsRefused) {
+  // "0,5" reads as two values: a line left with more than it reads is refused, naming the
+  // file and the line; commas that only part the values read are no decimal commas.
+  struct Case {
+    const char* line;
+    const char* said;   // nullptr: the file reads
+  } cases[] = {
+      {"KVEC 0,5 0,5 0",
+       "r.red, line 5: Error reading the propagation vector! (it holds 5 values where 3 are read: is a decimal comma meant?)"},
+      {"SCALE 0,5",
+       "r.red, line 5: A value cannot be read in the line: SCALE 0,5 (it holds 2 values where 1 is read: is a decimal "
+       "comma meant?)"},
+      {"CELL 4,17 4,17 4,17 90 90 90", "r.red, line 5: A value cannot be read in the line: CELL 4,17 4,17 4,17"},
+      {"KVEC 0.5,0.5,0", nullptr},
+      {"SCALE 0.5 2", nullptr},
+  };
+  for (const Case& c : cases) {
+    kit::headless::Clear_Transcript();
+    std::ofstream(dir_ / "r.red") << "TITLE t\nINPFIL a\nOUTFIL b\nCELL 5 5 5 90 90 90\n" << c.line << "\n";
+    EXPECT_EQ(Run("menu 40007\n", {"r.red"}), 0) << c.line;
+    if (c.said)
+      EXPECT_TRUE(Said(c.said)) << c.line << "\n" << kit::headless::Transcript();
+    else
+      EXPECT_FALSE(Said("Error Message")) << c.line << "\n" << kit::headless::Transcript();
+  }
+}
+
 TEST_F(Sifter_Window, RunShowsTheListingHelpAndAbout) {
   std::ofstream(dir_ / "mono.hkl") << "1 2 3 100 5\n-1 2 -3 110 5\n1 -2 3 104 4\n0 1 0 3 1\n2 0 0 500 10\n";
   std::ofstream(dir_ / "mono.red") << "TITLE monoclinic\nINPFIL mono.hkl\nOUTFIL mono\nCELL 5 6 7 90 100 90\n"
