@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -291,6 +292,27 @@ bool Next_Vector_Line(const std::string& file, int i, std::string& line) {
 }
 
 // Next non-comment line read with the field kinds into the targets.
+// The integer of a header line (its words of the kinds, 'i' an integer) that a 4-byte integer
+// does not hold: "value 2, '99999999999', is too large for a 4-byte integer"; empty when
+// every integer fits.
+std::string Integer_Overflow_Why(std::string_view line, std::string_view kinds) {
+  std::size_t p = 0;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    p = line.find_first_not_of(' ', p);
+    if (p == std::string_view::npos) break;
+    const std::size_t e = std::min(line.find(' ', p), line.size());
+    const std::string_view word = line.substr(p, e - p);
+    p = e;
+    if (kinds[k] != 'i') continue;
+    std::int64_t v = 0;
+    if (fortio::Read_Integer_Token(word, v, 4) == fortio::Number_Verdict::Too_Large)
+      return "value " + std::to_string(k + 1) + ", '" + std::string(word) + "', is too large for a 4-byte integer";
+  }
+  return {};
+}
+
+std::string Reflection_Lines(int n) { return std::to_string(n) + (n == 1 ? " reflection line" : " reflection lines"); }
+
 template <class... A>
 void Read_Fields(const std::string& file, std::string_view what, std::string_view kinds, A&... a) {
   std::string line, format;
@@ -317,6 +339,7 @@ void Read_Fields(const std::string& file, std::string_view what, std::string_vie
         rest = rest.substr(0, open + 1) + ftext::Trimmed_Both(rest.substr(open + 1, close - open - 1)) + rest.substr(close);
       detail = "value " + std::to_string(std::max(value, 1)) + rest;
     }
+    if (detail.empty()) detail = Integer_Overflow_Why(line, kinds);
     Header_Fail(file, what, ftext::Visible(detail.empty() ? st.message.substr(0, st.message.find('\n')) : detail));
   }
 }
@@ -795,10 +818,18 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   std::vector<int> cods;   // the cod each was read with
   Observation_Notes notes(file, "integrated intensity file");
 
+  // Where the list ended, and why, for a list that gave no reflection.
+  std::string list_end;
+  int reflection_lines = 0;
   while (true) {
     const int rc = units::Read_Record(Int_Unit, line);
     if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, " Error reading the integrated intensity file ");
-    if (rc != 0) break;
+    if (rc != 0) {
+      list_end = "line " + std::to_string(line_no) + ": the file ends there, " +
+                 (reflection_lines == 0 ? std::string("after its header, with no reflection line")
+                                        : "after " + Reflection_Lines(reflection_lines));
+      break;
+    }
     ++line_no;
     // Comments and blank lines are passed over (a blank line would read as "0 0 0", the end
     // of the list).
@@ -811,7 +842,10 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     float F2 = 0, sigma = 0;
     std::array<float, 6> c{};
     // A format that is no format reads no reflection (the list is then empty, and says why).
-    if (!format_ok) break;
+    if (!format_ok) {
+      list_end = "line " + std::to_string(line_no) + ": its format " + read_format + " reads no reflection";
+      break;
+    }
     // The blanks and tabs after the line's last value are no field of it (a tab among its
     // columns was refused above).
     const std::string record = line.substr(0, line.find_last_not_of(" \t\r") + 1);
@@ -820,7 +854,13 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     // A reflection line that cannot be read is refused, naming its columns and text: the
     // list must not end there, nor a field be taken that the rule for numbers refuses.
     if (!ok) Refuse_Reflection_Line(file, line_no, line, read_format, line_reader.Status());
-    if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
+    if (h == 0 && k == 0 && l == 0 && ivk == 0) {
+      list_end = "line " + std::to_string(line_no) + ": the reflection 0 0 0 ends the list there" +
+                 (reflection_lines == 0 ? std::string(", before any reflection")
+                                        : ", after " + Reflection_Lines(reflection_lines));
+      break;
+    }
+    ++reflection_lines;
     // The observation and its deviation enter the sums squared: a value whose square no real
     // holds is refused here, not met as a Chi2 that is no finite number.
     for (const auto& [v, what] : {std::pair{F2, "intensity"}, std::pair{sigma, "standard deviation"}})
@@ -1058,7 +1098,9 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   const int N = j0 + count;
   if (max_reflt < N + m0 || m0 + max_point + N - max_reflt < setup.Npts) Too_Many(max_reflt);
   if (count == 0) {
-    Write_Stop_Detail(" No reflection read: Probably the format given in the INT file is wrong");
+    if (reflection_lines > 0 && setup.Dmin > 0.001f) list_end += ", none of them with d > dmin";
+    Write_Stop_Detail(" No reflection read: Probably the format given in the INT file is wrong (" +
+                      std::string(ftext::Trim(file)) + ", " + list_end + ")");
     Write_Stop_Detail(" The used format is: " + format);
     Write_Screen_Line(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
     Write_Screen_Line(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");

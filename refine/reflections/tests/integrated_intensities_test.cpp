@@ -345,6 +345,34 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
   EXPECT_TRUE(Listing_Has(" -> Too many reflections!!! More than :"));
 }
 
+// A list that gives no reflection says, after the words of a wrong format, the file and the
+// line where it ended, and why: the file ends after its header, the end mark (0 0 0) comes
+// first, the format reads nothing, or no reflection is within the limit of d.
+TEST_F(Int_File, AnEmptyListNamesTheFileAndWhereItEnded) {
+  const struct {
+    const char* text;
+    float dmin;
+    const char* said;
+  } cases[] = {
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n", 0.0f, "(phase.int, line 3: the file ends there, after its header, with no reflection line)"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n\n! none\n", 0.0f,
+       "(phase.int, line 5: the file ends there, after its header, with no reflection line)"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n   0   0   0      0.00      0.00\n   1   0   0    100.00      4.00\n", 0.0f,
+       "(phase.int, line 4: the reflection 0 0 0 ends the list there, before any reflection)"},
+      {"Title\n(3x,qq)\n  1.0 0 0\n   1   0   0    100.00      4.00\n", 0.0f, "(phase.int, line 4: its format (3x,qq"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n   1   0   0    100.00      4.00\n", 50.0f,
+       "(phase.int, line 4: the file ends there, after 1 reflection line, none of them with d > dmin)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reset_Integrated_Intensities();
+    s.Dmin = c.dmin;
+    EXPECT_EQ(Read(c.text), "Zero reflections!!");
+    EXPECT_TRUE(Screen_Has(std::string(" No reflection read: Probably the format given in the INT file is wrong ") + c.said));
+  }
+  s.Dmin = 0.0f;
+}
+
 // A header line that does not read names the file, the line and why: the field refused, or the
 // end of the file before the line (the file alone was named).
 TEST_F(Int_File, AHeaderLineThatDoesNotReadIsNamedWithItsLine) {
@@ -354,6 +382,7 @@ TEST_F(Int_File, AHeaderLineThatDoesNotReadIsNamedWithItsLine) {
   } cases[] = {
       {"Title\n(3i4,2f10.2)\n  1e39  0  0\n", "line 3: value 1, '1e39', is too large for a 4-byte real"},
       {"Title\n(3i4,2f10.2)\n  0.84  0  0  1e39\n", "line 3: value 4, '1e39', is too large for a 4-byte real"},
+      {"Title\n(3i4,2f10.2)\n  0.84  99999999999  0\n", "line 3: value 2, '99999999999', is too large for a 4-byte integer"},
       {"Title\n! a note\n(3i4,2f10.2)\n  0.84  x  0\n", "line 4: value 2 does not read"},
       {"Title\n(3i4,2f10.2)\n", "line 3: the file ends before it"},
   };
