@@ -1140,6 +1140,19 @@ const std::vector<Refusal>& Refusals() {
        {"Error reading the format item in the integrated intensity file, line 2 of catio3_sx.int: 'more garbage' is no "
         "format of its reflections, such as (3i4,2f10.2), and the file ends there"},
        true},
+      // A blank line where the vector is due: passing over it took the first reflection for it.
+      {"a blank line where the propagation vector is due (rivanoc)",
+       rivanoc({"refine/sxtal/tests/data"}, "sx_moved_vector.int", "sx_moved_vector"), {.line = 5}, "",
+       {"line 5 of the integrated intensity file sx_moved_vector.int is blank where propagation vector 1 (index kx ky kz) "
+        "is due",
+        "Error reading the k-vectors!!"},
+       true},
+      // The count is read once the pattern block is read: the line named is the VARY line's.
+      {"a count after back_ beyond the background's coefficients (rivanoc)", rivanoc({"examples/rutile"}, "rutile.pcr", "rutile"),
+       {.starts = "!NCY"}, "VARY back_ 9",
+       {"Count after back_ on the VARY line of pattern 1:9", "Allowed range: 0 to 6",
+        "Please check your input file at line: 8 of rutile.pcr !"},
+       true},
       // A file that ends before the values a read wants: where it ends, and the value missing.
       {"an empty additional background file (rivanoc)", more_bac, {}, "",
        {"the file ins11_1.bac is empty: the 6 values of the background profile cannot be read (it ends before value 1)"}, true},

@@ -263,6 +263,33 @@ bool Read_Vector_Line(const std::string& file, long long at, int i, const std::s
   return true;
 }
 
+// The line of propagation vector i: the next line that is no comment ("!" or "#"). The
+// vectors follow their count line by line, so a blank line where one is due is refused
+// rather than passed over: passing it over would take the first reflection for the vector.
+bool Next_Vector_Line(const std::string& file, int i, std::string& line) {
+  const std::string name = std::string(ftext::Trim(file));
+  const std::string vector = "propagation vector " + std::to_string(i);
+  for (;;) {
+    const int st = units::Read_Record(Int_Unit, line);
+    if (st == -1) {
+      Write_Stop_Detail(" => the integrated intensity file " + name + " ends before " + vector + " (index kx ky kz)");
+      return false;
+    }
+    ++gemlat::FindFMT_Line_Number;
+    if (st != 0) {
+      Write_Stop_Detail(" => " + units::Unreadable_Line(Int_Unit));
+      return false;
+    }
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+      Write_Stop_Detail(" => line " + std::to_string(gemlat::FindFMT_Line_Number) + " of the integrated intensity file " +
+                        name + " is blank where " + vector + " (index kx ky kz) is due");
+      return false;
+    }
+    if (line[first] != '!' && line[first] != '#') return true;
+  }
+}
+
 // Next non-comment line read with the field kinds into the targets.
 template <class... A>
 void Read_Fields(const std::string& file, std::string_view what, std::string_view kinds, A&... a) {
@@ -730,13 +757,21 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     Read_Fields(file, "the number of propagation vectors", "i", count);
     if (count != static_cast<int>(setup.K.size())) Fail(" Wrong number of k-vectors!! ");
     for (int i = 1; i <= count; ++i) {
-      std::string vline, vfmt;
-      gemlat::FindFMT(Int_Unit, vline, "ifff", vfmt);
-      if (gemlat::FindFMT_Error_Code == -1) Fail(" Error reading the k-vectors!! ");
+      std::string vline;
+      if (!Next_Vector_Line(file, i, vline)) Fail(" Error reading the k-vectors!! ");
+      const long long at = gemlat::FindFMT_Line_Number;
       int idx = i;
       float kx = 0, ky = 0, kz = 0;
-      if (!Read_Vector_Line(file, gemlat::FindFMT_Line_Number, i, vline, idx, kx, ky, kz) || !Finite_All({kx, ky, kz}))
+      if (!Read_Vector_Line(file, at, i, vline, idx, kx, ky, kz) || !Finite_All({kx, ky, kz}))
         Fail(" Error reading the k-vectors!! ");
+      // The vectors are taken in their order; an index that is not the line's place is said.
+      if (idx != i)
+        rivano::Note_Value_Taken(
+            std::string(ftext::Trim(file)), at,
+            "propagation vector " + std::to_string(i) + " has the index " + std::to_string(idx) +
+                (idx < 1 || idx > count ? ", outside 1 to " + std::to_string(count) + ", the count the file announces"
+                                        : std::string()) +
+                ": the line is taken as vector " + std::to_string(i));
       const auto& kv = setup.K[static_cast<std::size_t>(i - 1)];
       if (std::fabs(kx - kv[0]) >= 1e-4f || std::fabs(ky - kv[1]) >= 1e-4f || std::fabs(kz - kv[2]) >= 1e-4f)
         Write_Screen_Line(fortio::Format("(A,I4)", " Difference between read and supplied K-vectors: ", idx));

@@ -139,22 +139,24 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
     }
   }
   // Reflections still with no width whose squares owe their clamp to no fixed value: the values
-  // stand where the equations see none of those peaks, no minimum of the data.
-  if (out.Widthless > 0) {
+  // stand where the equations see none of those peaks, no minimum of the data. Asked last, once
+  // neither the list nor the reflections reaching each point have changed the problem at these
+  // values: a claim refused here leaves the values as they are.
+  const auto stands_with_every_width = [&m, &out, c, &claim]() {
+    if (out.Widthless <= 0) return true;
     const int owed = Widthless_Of_Refined_Terms(*m.Patterns);
-    if (owed > 0) {
-      if (out.Not_A_Minimum.empty())
-        Say(m, fortio::Format("(A,I4,A,A,A,I6,A)", " => Cycle", c, ": ", claim, ", but", owed,
-                              " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else"
-                              " widening them, every term of it refined), their peaks missing from the fit: these values"
-                              " stand at no minimum of the data, and no convergence is claimed"));
-      out.Not_A_Minimum = fortio::Format("(I0,A)", owed,
-                                         " reflection(s) have no width at the values it ends with (the square of their Gaussian"
-                                         " FWHM below 0, every term of it refined), their peaks missing from the fit: start U,"
-                                         " V, W nearer the widths of the data");
-      return false;
-    }
-  }
+    if (owed <= 0) return true;
+    if (out.Not_A_Minimum.empty())
+      Say(m, fortio::Format("(A,I4,A,A,A,I6,A)", " => Cycle", c, ": ", claim, ", but", owed,
+                            " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else"
+                            " widening them, every term of it refined), their peaks missing from the fit: these values"
+                            " stand at no minimum of the data, and no convergence is claimed"));
+    out.Not_A_Minimum = fortio::Format("(I0,A)", owed,
+                                       " reflection(s) have no width at the values it ends with (the square of their Gaussian"
+                                       " FWHM below 0, every term of it refined), their peaks missing from the fit: start U,"
+                                       " V, W nearer the widths of the data");
+    return false;
+  };
   const bool lists = m.Build_Again && m.Build_Again(c);
   // A list that changed changes the problem: the minimum of the new one is another, whatever the
   // sum at these values. The cycles go on, on the records built anew, and a claim is made only
@@ -183,13 +185,13 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   }
   // The cycle's pass found the reflections reaching each point itself.
   const bool table_found = m.Ias == 1 || out.Reorder || c <= 1;
-  if (table_found) return true;
+  if (table_found) return stands_with_every_width();
   // Those of cycle 1 (Ias 0): found again at these values, where a window moved across a point
   // the problem is another as well (a rerun from these values finds these).
   std::vector<Cycle_Pattern> copies = *m.Patterns;
-  if (!pass(copies)) return true;
+  if (!pass(copies)) return stands_with_every_width();
   const int moved = Points_With_Other_Windows(*m.Patterns, copies);
-  if (moved == 0) return true;
+  if (moved == 0) return stands_with_every_width();
   const auto [again, before] = Compared_Chi2_Texts(All_Points_Chi2(Patterns_Objective(copies).Value, *m.Patterns, m.npar, m.NPATT),
                                                    All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
   Say(m, fortio::Format("(A,I4,A,A,A)", " => Cycle", c, ": ", claim,

@@ -188,6 +188,48 @@ TEST_F(Pbso4, AStartThatLeavesPeaksWithoutWidthClaimsNoConvergence) {
     EXPECT_NE(text.find("=> WARNING: the refinement stopped after cycle  30 without reaching a minimum: "), std::string::npos) << text;
 }
 
+// Two more neutron starts that leave reflections without width at a claim: from U V W 0.08,
+// -0.65, 0.30 the reflection list generated again at the values of cycle 20 is another, and from
+// 0.15, -0.75, 0.40 the reflections reaching each point found again at cycle 12 (Ias 0) are
+// others. Either changes the problem, and the cycles go on with it, as they do where every
+// reflection has a width. The code of commit 8f6f364a refused those claims for the peaks without
+// width before it looked: the values stood where they were to the last cycle, and the first run
+// ended at the list of its final pass, global Chi2 8108 (the cycles had stood at 1374); the second
+// at 572.8. The run goes on with what it built (global Chi2 477.6 and 166.5), claiming nothing.
+TEST_F(Pbso4, AClaimRefusedForPeaksWithoutWidthStillBuildsWhatChangedAgain) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  struct Case {
+    std::string code, built_again;
+    double global_chi2;  // the bound of the closing global Chi2
+  };
+  const std::vector<Case> cases = {
+      {"pbso4_widths_neutron_list", "the reflection list generated again at these values is another", 600.0},
+      {"pbso4_widths_neutron_swing", "the reflections reaching each point found again at these values", 300.0},
+  };
+  std::vector<pid_t> pids;
+  for (const Case& c : cases) {
+    const fs::path d = dir_ / c.code;
+    fs::create_directories(d);
+    fs::create_symlink(shared / "PBSO4.CWN", d / (c.code + ".dat"));
+    fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (c.code + ".pcr"), d / (c.code + ".pcr"));
+    pids.push_back(Start(d, {c.code}));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.code);
+    const fs::path d = dir_ / c.code;
+    ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
+    const std::string console = Slurp(d / "console.txt");
+    EXPECT_NE(console.find(c.built_again), std::string::npos) << console;
+    EXPECT_EQ(console.find("Convergence reached"), std::string::npos) << console;
+    const double chi2 = Last_After(console, "=> Global user-weighted Chi2 (Bragg contrib.):");
+    EXPECT_GT(chi2, 0.0);
+    EXPECT_LE(chi2, c.global_chi2) << console;
+  }
+}
+
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
   Run_And_Hold({
       {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},
