@@ -200,7 +200,9 @@ const std::vector<Reader>& Readers() {
        .listing = "nio.out",
        .also = {{"a reflection over two lines", "0 0 -4\n3319.727 101.143"},
                 {"a slash ending the line's values", "0 0 -4 3319.727 101.143 / measured twice"},
-                {"a repeat count that runs past the values", "0 0 -4 3319.727 2*101.143", true}}},
+                {"a repeat count that runs past the values", "0 0 -4 3319.727 2*101.143", true},
+                {"nulls after the values", "0 0 -4 3319.727 101.143 2*"},
+                {"a number after nulls after the values", "0 0 -4 3319.727 101.143 ,, 7", true}}},
       {.name = ".hkl, HKL_T 1 (sifterc), the first reflection",
        .files = tool("tools/sifterc/examples", "nio.hkl", {"sifterc", "nio"}), .at = {.line = 1}, .spans = true,
        .compare = {"nio.int"}},
@@ -1139,6 +1141,19 @@ const std::vector<Refusal>& Refusals() {
        {}, "garbage\nmore garbage\n",
        {"Error reading the format item in the integrated intensity file, line 2 of catio3_sx.int: 'more garbage' is no "
         "format of its reflections, such as (3i4,2f10.2), and the file ends there"},
+       true},
+      // A blank line where the vector is due: passing over it took the first reflection for it.
+      {"a blank line where the propagation vector is due (rivanoc)",
+       rivanoc({"refine/sxtal/tests/data"}, "sx_moved_vector.int", "sx_moved_vector"), {.line = 5}, "",
+       {"line 5 of the integrated intensity file sx_moved_vector.int is blank where propagation vector 1 (index kx ky kz) "
+        "is due",
+        "Error reading the k-vectors!!"},
+       true},
+      // The count is read once the pattern block is read: the line named is the VARY line's.
+      {"a count after back_ beyond the background's coefficients (rivanoc)", rivanoc({"examples/rutile"}, "rutile.pcr", "rutile"),
+       {.starts = "!NCY"}, "VARY back_ 9",
+       {"Count after back_ on the VARY line of pattern 1:9", "Allowed range: 0 to 6",
+        "Please check your input file at line: 8 of rutile.pcr !"},
        true},
       // A file that ends before the values a read wants: where it ends, and the value missing.
       {"an empty additional background file (rivanoc)", more_bac, {}, "",

@@ -153,7 +153,12 @@ long long Read_Free_Block(const std::function<bool(std::string&)>& next, long lo
       break;
     }
     values.insert(values.end(), line_values.begin(), line_values.end());
-    if (k > m) return got + k;
+    // The numbers the line holds past the points: a null after them is none, as the read
+    // takes the points and stops.
+    if (k > m) {
+      const long long more = static_cast<long long>(fortio::Count_List_Numbers(rest.rest) + rest.repeated);
+      if (more > 0) return got + m + more;
+    }
   }
   return static_cast<long long>(values.size());
 }

@@ -385,8 +385,9 @@ Status Read_List_Records(Record_Source& src, std::span<Target> vars);
 struct List_Rest {
   std::string record;
   std::string rest;
-  // The values of a repeat count (r*v) the read ended inside of and did not take: the line
-  // holds them though its text after the last value taken is empty.
+  // The numbers of a repeat count (r*v) the read ended inside of and did not take: the line
+  // holds them though its text after the last value taken is empty (the nulls of r* are no
+  // numbers and count none).
   std::size_t repeated = 0;
 };
 Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest);
@@ -458,8 +459,10 @@ Status Read_List_Keeping(std::string_view text, A&&... a) {
 // values from a line than the line holds compares the two counts (a decimal comma, "1,5",
 // makes two values of one).
 std::size_t Count_List_Values(std::string_view text);
-// The same count ended at the first value that is no number by the rule (a word, a
-// comment after the numbers).
+// The numbers of the text, ended at the first value that is no number by the rule (a word,
+// a comment after the numbers): r*v counts r, and a null (",," or r*) is no number and
+// counts none. A reader tells a line that holds more numbers than its read takes, and
+// counts the numbers it read the same way (a null it read is none).
 std::size_t Count_List_Numbers(std::string_view text);
 // The values a list-directed read finds in the text, as words (a null an empty word, r*v r
 // words v, a quoted string whole with its quotes), the first `most` of them, up to a slash
@@ -477,7 +480,8 @@ bool Has_Digit_Comma(std::string_view text);
 std::string Extra_Values_Note(std::string_view file, long long line, std::size_t held, std::size_t read,
                               bool digit_comma);
 // The same note for a read that ran over several lines and left the rest of its last line
-// (line `line`, List_Rest): empty when that rest holds no number.
+// (line `line`, List_Rest): empty when that rest holds no number. It holds the numbers of the
+// line (Count_List_Numbers), of which those after the values read are not read.
 std::string List_Rest_Note(std::string_view file, long long line, const List_Rest& rest);
 // The lines of one file that hold more numbers than their reads take: the notes of the
 // first Lines_Told are given to tell; Finish then tells how many more there were, and the
@@ -488,8 +492,10 @@ class Extra_Value_Lines {
   Extra_Value_Lines(std::string file, std::function<void(const std::string&)> tell)
       : file_(std::move(file)), tell_(std::move(tell)) {}
   // The line (its number, and the text its values were read from) that gave `read` values;
-  // true when it holds more.
-  bool Line(long long line, std::string_view text, std::size_t read);
+  // true when it holds more. A file whose layout holds `columns` numbers a line, of which the
+  // read takes the first `read`, is told only for a line that holds more than its layout, or
+  // a comma between digits (a decimal comma makes one number two).
+  bool Line(long long line, std::string_view text, std::size_t read, std::size_t columns = 0);
   void Finish();
 
  private:

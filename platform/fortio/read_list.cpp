@@ -68,6 +68,7 @@ class List_Reader {
     }
     out.record = rec_;
     out.rest = p < rec_.size() ? rec_.substr(p) : std::string();
+    // A repeat of a number counts its copies left; those of r* are nulls, no numbers.
     if (repeat_left_ > 0 && repeated_.type != Value::Null) out.repeated = static_cast<std::size_t>(repeat_left_);
   }
 
@@ -659,7 +660,8 @@ bool Scan_List(std::string_view t, Value value, Null null) {
 }
 
 // The values of a list-directed read of the text, as Count_List_Values and
-// Count_List_Numbers count them; numbers_only ends the count at a value that is no number.
+// Count_List_Numbers count them; numbers_only ends the count at a value that is no number
+// and counts no null.
 std::size_t Count_Values(std::string_view t, bool numbers_only) {
   std::size_t n = 0;
   Scan_List(
@@ -670,7 +672,7 @@ std::size_t Count_Values(std::string_view t, bool numbers_only) {
         return true;
       },
       [&](std::size_t count) {
-        n += count;
+        if (!numbers_only) n += count;
         return true;
       });
   return n;
@@ -719,10 +721,13 @@ std::string List_Rest_Note(std::string_view file, long long line, const List_Res
   return Extra_Values_Note(file, line, held, held - left, Has_Digit_Comma(rest.record));
 }
 
-bool Extra_Value_Lines::Line(long long line, std::string_view text, std::size_t read) {
+bool Extra_Value_Lines::Line(long long line, std::string_view text, std::size_t read, std::size_t columns) {
   const std::size_t held = Count_List_Numbers(text);
-  if (held <= read) return false;
-  if (++count_ <= Lines_Told) tell_(Extra_Values_Note(file_, line, held, read, Has_Digit_Comma(text)));
+  // A comma between digits is no part of the layout: what reads as a number more there may
+  // be a decimal comma, and is told.
+  const bool digit_comma = Has_Digit_Comma(text);
+  if (held <= (digit_comma ? read : std::max(read, columns))) return false;
+  if (++count_ <= Lines_Told) tell_(Extra_Values_Note(file_, line, held, read, digit_comma));
   else last_ = line;
   return true;
 }

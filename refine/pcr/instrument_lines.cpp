@@ -533,19 +533,38 @@ bool Read_Laue_File_Names(int q) {
         !Read_Values({Numbered_Names("Eff", 7, 6), Of_Pattern(q)}, "ffffff", q, 7, 6))
       return false;
   }
+  // A count outside what its keyword can take is said, naming the line: one above the
+  // coefficients there are is taken as their number, any other is ignored.
+  const std::string file = Pcr_Context().Code + ".pcr";
+  auto counted = [&](bool vary, std::string_view key, int low, int high, bool clamp, int& n) {
+    const std::string& text = vary ? in.Vary_Text : in.Fix_Text;
+    const long long line = vary ? in.Vary_Line : in.Fix_Line;
+    if (!Keyword_Count(text, key, n, line)) return false;
+    if (n >= low && n <= high) return true;
+    const bool taken = clamp && n > high;
+    Note_Value_Taken(file, line,
+                     "the count after " + std::string(key) + " on the " + (vary ? "VARY" : "FIX") + " line, " +
+                         std::to_string(n) + ", is outside " + std::to_string(low) + " to " + std::to_string(high) +
+                         (taken ? ": it is taken as " + std::to_string(high) : ": " + std::string(key) + " is ignored"));
+    if (!taken) return false;
+    n = high;
+    return true;
+  };
   int n = 0;
   if (in.Vary) {
-    if (Keyword_Count(in.Vary_Text, "eff_", n, in.Vary_Line)) Set_Codes_To(q, 1, std::min(n, 11), 1.0f, true);
-    if (Keyword_Count(in.Vary_Text, "flux_", n, in.Vary_Line)) Set_Codes_To(q, 41, 40 + std::min(n, 260), 1.0f, true);
-    if (Keyword_Count(in.Vary_Text, "abs_", n, in.Vary_Line) && n >= 1 && n <= 12) {
+    if (counted(true, "eff_", 0, 11, true, n)) Set_Codes_To(q, 1, n, 1.0f, true);
+    if (counted(true, "flux_", 0, 260, true, n)) Set_Codes_To(q, 41, 40 + n, 1.0f, true);
+    if (counted(true, "abs_", 1, 12, false, n)) {
       Set_Codes_To(q, 17, 16 + n, 1.0f, false);
       Set_Codes_To(q, 29, 28 + n, 1.0f, false);
     }
     if (Has(in.Vary_Text, "multiphase")) in.Multiphase = true;
   }
   if (in.Fix) {
-    if (Keyword_Count(in.Fix_Text, "flux_", n, in.Fix_Line) && n <= 260) Set_Codes_To(q, 40 + n, 300, 0.0f, false);
-    if (Keyword_Count(in.Fix_Text, "abs_", n, in.Fix_Line) && n <= 12) {
+    // A negative count would reach the codes before the keyword's own coefficients (those of
+    // the efficiency and of the absorption): it is ignored like one above them.
+    if (counted(false, "flux_", 0, 260, false, n)) Set_Codes_To(q, 40 + n, 300, 0.0f, false);
+    if (counted(false, "abs_", 0, 12, false, n)) {
       Set_Codes_To(q, 16 + n, 28, 0.0f, false);
       Set_Codes_To(q, 28 + n, 40, 0.0f, false);
     }

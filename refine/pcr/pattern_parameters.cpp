@@ -105,7 +105,7 @@ bool Back_Keyword(int q, int nba) {
     if (n < 0 || n > room) {
       Reject_Count(std::string("Count after back_ on the ") + (vary ? "VARY" : "FIX") + " line of pattern " +
                        std::to_string(q) + ":",
-                   n, 0, room);
+                   n, 0, room, Pcr_Context().Code + ".pcr", vary ? in.Vary_Line : in.Fix_Line);
       return false;
     }
     for (int s = gs::Background; s <= gs::Background_Base + n; ++s) {

@@ -397,10 +397,13 @@ std::vector<std::string> Message_Lines(std::string_view text, std::size_t max_li
   return out;
 }
 
-void Reject_Count(std::string_view what, long long value, long long low, long long high) {
+void Reject_Count(std::string_view what, long long value, long long low, long long high, std::string_view file,
+                  long long line) {
   Set_Pcr_Error({fortio::Format("(A,A,I0)", " ", what, value),
                  fortio::Format("(A,I0,A,I0)", " Allowed range: ", low, " to ", high),
-                 fortio::Format("(A,I6,A)", " => Please check your input file at line: ", gemlat::FindFMT_Line_Number, " !")});
+                 line > 0 ? fortio::Format("(A,I6,A,A,A)", " => Please check your input file at line: ", line, " of ", file, " !")
+                          : fortio::Format("(A,I6,A)", " => Please check your input file at line: ",
+                                           gemlat::FindFMT_Line_Number, " !")});
 }
 
 bool Flag_In_Range(std::string_view field, long long value, long long low, long long high) {

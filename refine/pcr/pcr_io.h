@@ -122,8 +122,10 @@ void Set_Pcr_Error(const std::vector<std::string>& lines, int code = 100);
 // most 131 columns (each starting with a blank), at most max_lines of them (the last one cut).
 std::vector<std::string> Message_Lines(std::string_view text, std::size_t max_lines);
 // A count or index read from the file beyond its table: error 100 with the value, its
-// allowed range and the line number.
-void Reject_Count(std::string_view what, long long value, long long low, long long high);
+// allowed range and the line number (the line given, of the file given, for a value read
+// from a line kept earlier; the line in reading otherwise).
+void Reject_Count(std::string_view what, long long value, long long low, long long high,
+                  std::string_view file = {}, long long line = 0);
 // The profile functions Npr selects are 0 to 13 (a phase's 0 takes its pattern's): a value
 // past them has no peak shape of its own, and the reader refuses it at its field.
 inline constexpr int kLast_Profile_Function = 13;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -263,7 +264,55 @@ bool Read_Vector_Line(const std::string& file, long long at, int i, const std::s
   return true;
 }
 
+// The line of propagation vector i: the next line that is no comment ("!" or "#"). The
+// vectors follow their count line by line, so a blank line where one is due is refused
+// rather than passed over: passing it over would take the first reflection for the vector.
+bool Next_Vector_Line(const std::string& file, int i, std::string& line) {
+  const std::string name = std::string(ftext::Trim(file));
+  const std::string vector = "propagation vector " + std::to_string(i);
+  for (;;) {
+    const int st = units::Read_Record(Int_Unit, line);
+    if (st == -1) {
+      Write_Stop_Detail(" => the integrated intensity file " + name + " ends before " + vector + " (index kx ky kz)");
+      return false;
+    }
+    ++gemlat::FindFMT_Line_Number;
+    if (st != 0) {
+      Write_Stop_Detail(" => " + units::Unreadable_Line(Int_Unit));
+      return false;
+    }
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+      Write_Stop_Detail(" => line " + std::to_string(gemlat::FindFMT_Line_Number) + " of the integrated intensity file " +
+                        name + " is blank where " + vector + " (index kx ky kz) is due");
+      return false;
+    }
+    if (line[first] != '!' && line[first] != '#') return true;
+  }
+}
+
 // Next non-comment line read with the field kinds into the targets.
+// The integer of a header line (its words of the kinds, 'i' an integer) that a 4-byte integer
+// does not hold: "value 2, '99999999999', is too large for a 4-byte integer"; empty when
+// every integer fits.
+std::string Integer_Overflow_Why(std::string_view line, std::string_view kinds) {
+  std::size_t p = 0;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    p = line.find_first_not_of(' ', p);
+    if (p == std::string_view::npos) break;
+    const std::size_t e = std::min(line.find(' ', p), line.size());
+    const std::string_view word = line.substr(p, e - p);
+    p = e;
+    if (kinds[k] != 'i') continue;
+    std::int64_t v = 0;
+    if (fortio::Read_Integer_Token(word, v, 4) == fortio::Number_Verdict::Too_Large)
+      return "value " + std::to_string(k + 1) + ", '" + std::string(word) + "', is too large for a 4-byte integer";
+  }
+  return {};
+}
+
+std::string Reflection_Lines(int n) { return std::to_string(n) + (n == 1 ? " reflection line" : " reflection lines"); }
+
 template <class... A>
 void Read_Fields(const std::string& file, std::string_view what, std::string_view kinds, A&... a) {
   std::string line, format;
@@ -290,6 +339,7 @@ void Read_Fields(const std::string& file, std::string_view what, std::string_vie
         rest = rest.substr(0, open + 1) + ftext::Trimmed_Both(rest.substr(open + 1, close - open - 1)) + rest.substr(close);
       detail = "value " + std::to_string(std::max(value, 1)) + rest;
     }
+    if (detail.empty()) detail = Integer_Overflow_Why(line, kinds);
     Header_Fail(file, what, ftext::Visible(detail.empty() ? st.message.substr(0, st.message.find('\n')) : detail));
   }
 }
@@ -730,13 +780,21 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     Read_Fields(file, "the number of propagation vectors", "i", count);
     if (count != static_cast<int>(setup.K.size())) Fail(" Wrong number of k-vectors!! ");
     for (int i = 1; i <= count; ++i) {
-      std::string vline, vfmt;
-      gemlat::FindFMT(Int_Unit, vline, "ifff", vfmt);
-      if (gemlat::FindFMT_Error_Code == -1) Fail(" Error reading the k-vectors!! ");
+      std::string vline;
+      if (!Next_Vector_Line(file, i, vline)) Fail(" Error reading the k-vectors!! ");
+      const long long at = gemlat::FindFMT_Line_Number;
       int idx = i;
       float kx = 0, ky = 0, kz = 0;
-      if (!Read_Vector_Line(file, gemlat::FindFMT_Line_Number, i, vline, idx, kx, ky, kz) || !Finite_All({kx, ky, kz}))
+      if (!Read_Vector_Line(file, at, i, vline, idx, kx, ky, kz) || !Finite_All({kx, ky, kz}))
         Fail(" Error reading the k-vectors!! ");
+      // The vectors are taken in their order; an index that is not the line's place is said.
+      if (idx != i)
+        rivano::Note_Value_Taken(
+            std::string(ftext::Trim(file)), at,
+            "propagation vector " + std::to_string(i) + " has the index " + std::to_string(idx) +
+                (idx < 1 || idx > count ? ", outside 1 to " + std::to_string(count) + ", the count the file announces"
+                                        : std::string()) +
+                ": the line is taken as vector " + std::to_string(i));
       const auto& kv = setup.K[static_cast<std::size_t>(i - 1)];
       if (std::fabs(kx - kv[0]) >= 1e-4f || std::fabs(ky - kv[1]) >= 1e-4f || std::fabs(kz - kv[2]) >= 1e-4f)
         Write_Screen_Line(fortio::Format("(A,I4)", " Difference between read and supplied K-vectors: ", idx));
@@ -760,10 +818,18 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   std::vector<int> cods;   // the cod each was read with
   Observation_Notes notes(file, "integrated intensity file");
 
+  // Where the list ended, and why, for a list that gave no reflection.
+  std::string list_end;
+  int reflection_lines = 0;
   while (true) {
     const int rc = units::Read_Record(Int_Unit, line);
     if (rc > 0) reader::Unreadable_Line_Stop(Int_Unit, " Error reading the integrated intensity file ");
-    if (rc != 0) break;
+    if (rc != 0) {
+      list_end = "line " + std::to_string(line_no) + ": the file ends there, " +
+                 (reflection_lines == 0 ? std::string("after its header, with no reflection line")
+                                        : "after " + Reflection_Lines(reflection_lines));
+      break;
+    }
     ++line_no;
     // Comments and blank lines are passed over (a blank line would read as "0 0 0", the end
     // of the list).
@@ -776,7 +842,10 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     float F2 = 0, sigma = 0;
     std::array<float, 6> c{};
     // A format that is no format reads no reflection (the list is then empty, and says why).
-    if (!format_ok) break;
+    if (!format_ok) {
+      list_end = "line " + std::to_string(line_no) + ": its format " + read_format + " reads no reflection";
+      break;
+    }
     // The blanks and tabs after the line's last value are no field of it (a tab among its
     // columns was refused above).
     const std::string record = line.substr(0, line.find_last_not_of(" \t\r") + 1);
@@ -785,7 +854,13 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
     // A reflection line that cannot be read is refused, naming its columns and text: the
     // list must not end there, nor a field be taken that the rule for numbers refuses.
     if (!ok) Refuse_Reflection_Line(file, line_no, line, read_format, line_reader.Status());
-    if (h == 0 && k == 0 && l == 0 && ivk == 0) break;
+    if (h == 0 && k == 0 && l == 0 && ivk == 0) {
+      list_end = "line " + std::to_string(line_no) + ": the reflection 0 0 0 ends the list there" +
+                 (reflection_lines == 0 ? std::string(", before any reflection")
+                                        : ", after " + Reflection_Lines(reflection_lines));
+      break;
+    }
+    ++reflection_lines;
     // The observation and its deviation enter the sums squared: a value whose square no real
     // holds is refused here, not met as a Chi2 that is no finite number.
     for (const auto& [v, what] : {std::pair{F2, "intensity"}, std::pair{sigma, "standard deviation"}})
@@ -1023,7 +1098,9 @@ void Read_Integrated_Intensities(int p, int ph, Int_Setup& setup) {
   const int N = j0 + count;
   if (max_reflt < N + m0 || m0 + max_point + N - max_reflt < setup.Npts) Too_Many(max_reflt);
   if (count == 0) {
-    Write_Stop_Detail(" No reflection read: Probably the format given in the INT file is wrong");
+    if (reflection_lines > 0 && setup.Dmin > 0.001f) list_end += ", none of them with d > dmin";
+    Write_Stop_Detail(" No reflection read: Probably the format given in the INT file is wrong (" +
+                      std::string(ftext::Trim(file)) + ", " + list_end + ")");
     Write_Stop_Detail(" The used format is: " + format);
     Write_Screen_Line(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
     Write_Screen_Line(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");

@@ -272,7 +272,10 @@ void Read_Reflection_List(Reflection_File_Setup& setup, int p, int max_reflt, in
       continue;
     }
     // The values after those of the reflection are passed over: a decimal comma shows there.
-    extra.Line(line_no, line, t.view().size());
+    // The intensities' file the program writes at the end of a profile matching gives each
+    // reflection its deviation, position and width after the intensity read here: only a
+    // number beyond those is told.
+    extra.Line(line_no, line, t.view().size(), irf == 2 ? t.view().size() + 3 : 0);
     std::array<float, 3> v{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
     if (nk > 0)
       for (std::size_t c = 0; c < 3; ++c) v[c] += ph.K[static_cast<std::size_t>(nk - 1)][c];

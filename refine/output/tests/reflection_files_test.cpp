@@ -179,6 +179,45 @@ TEST_F(Profile_Matching_File, EveryValueWrittenReadsBack) {
   }
 }
 
+// The next run reads h k l (Nk) Mult and the intensity of each row, and passes over its
+// deviation, position and width, which the file's layout holds: a row as written says
+// nothing; a number beyond the layout is told, naming the file and the line.
+TEST_F(Profile_Matching_File, TheRowsWrittenReadBackWithoutANote) {
+  Reflection_File_Row r;
+  r.h = r.k = r.l = 1;
+  r.Mult = 8;
+  r.Two_Theta = 38.47f;
+  r.Hw = 0.1f;
+  for (const bool kvec : {false, true}) {
+    SCOPED_TRACE(kvec);
+    Reflection_File_Phase ph = Phase();
+    ph.Cell = {4.05f, 4.05f, 4.05f, 90.0f, 90.0f, 90.0f};
+    ph.Space_Group = "F m -3 m";
+    if (kvec) {
+      ph.Kvec = {{0.0f, 0.0f, 0.0f}};
+      s.Gen.Phase.K = {{0.0f, 0.0f, 0.0f}};
+    }
+    std::string text;
+    for (const std::string& l : Phase_Reflection_Head(ph)) text += l + "\n";
+    const std::string row = Phase_Reflection_Row(ph, r, 1000.0f, 20.0f).at(0);
+    for (const auto& [line, told] : {std::pair{row, false}, std::pair{row + " 7", true}}) {
+      SCOPED_TRACE(line);
+      units_test::Put_File(s.File_Name, text + line + "\n" + line + "\n");
+      Reflection_Count() = Reflection_Counts{};
+      sink_.lines.clear();
+      ASSERT_EQ(Run([&] { Read_Reflection_List(s, 1, 4000, 1); }), "");
+      EXPECT_EQ(Reflection_Count()(1, 1), 2);
+      const int at = static_cast<int>(Phase_Reflection_Head(ph).size()) + 1;
+      const std::string note = "line " + std::to_string(at) + " of " + s.File_Name + " holds " +
+                               std::to_string(kvec ? 10 : 9) + " values where " + std::to_string(kvec ? 6 : 5) +
+                               " are read: the rest is not used";
+      EXPECT_EQ(Screen_Has(note), told);
+      EXPECT_EQ(Screen_Has("of " + s.File_Name + " holds"), told);
+    }
+    s.Gen.Phase.K.clear();
+  }
+}
+
 class Tof_Template_Test : public units_test::Temp_Dir_Test {
  public:
   Tof_Template_Test() : Temp_Dir_Test("rvs_tof_template_") {}

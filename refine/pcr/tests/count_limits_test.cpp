@@ -82,6 +82,8 @@ TEST_F(CountLimits, EveryCountBeyondItsTableIsAMalformedLine) {
   };
   Head nre = With_Job(13, 1), nli = With_Out(8, 1), back;
   back.vary = "VARY back_7\n";
+  Head fix_back;
+  fix_back.vary = "VARY xyz\n! a comment between\nFIX back_-1\n";
   std::string atoms(830, 'x');
   const std::vector<Case> cases = {
       {"NPATT", "T\nNPATT 81\nW_PAT 1\n", "Number of patterns on the NPATT line:81", ""},
@@ -89,7 +91,9 @@ TEST_F(CountLimits, EveryCountBeyondItsTableIsAMalformedLine) {
       {"Nsc", With_Job(5, 31).Text(), "Number of additional scattering factors (Nsc) of pattern 1:31", ""},
       {"-Nsc", With_Job(5, -31).Text(), "Number of additional scattering factors (Nsc) of pattern 1:-31", ""},
       {"Nre", With_Job(13, 501).Text() + Empty_Phase(), "Number of limited parameters (Nre):501", ""},
-      {"back_", back.Text(), "Count after back_ on the VARY line of pattern 1:7", ""},
+      // the count is read once the pattern block is read: the line named is the VARY line's
+      {"back_", back.Text(), "Count after back_ on the VARY line of pattern 1:7", "VARY back_7"},
+      {"back_ on FIX", fix_back.Text(), "Count after back_ on the FIX line of pattern 1:-1", "FIX back_-1"},
       {"atoms", Head().Text() + "P\n" + Codes(831, 0, 0) + "P 1\n", "Number of atoms of phase 1 (all phases at most 830):831", ""},
       {"cations", Head().Text() + "P\n" + Codes(0, 0, 0, 0, 1) + More(3) + " 3.0 90 BVS\n 17 1 5.0\n",
        "Number of cation or anion names (one line holds 16):17", " 17 1 5.0"},

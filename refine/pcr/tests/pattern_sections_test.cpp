@@ -294,6 +294,40 @@ TEST_F(PatternSections, LaueBlockKeywordsAndFiles) {
   EXPECT_EQ(Inst(1).Histogram_File, "flux.his");
 }
 
+// A count after eff_, flux_ or abs_ that its keyword cannot take is said, naming the file and
+// its line: one above the coefficients there are is taken as their number, any other is
+// ignored. A negative count on the FIX line once reached the codes before the keyword's own
+// (a FIX flux_-30 or abs_-5 fixed the absorption codes that abs_2 set refined).
+TEST_F(PatternSections, LaueKeywordCountsOutsideTheirRangeAreSaid) {
+  struct Case {
+    std::string vary, fix, note;
+    std::vector<std::pair<int, float>> codes;   // slot, code after the reading
+  } cases[] = {
+      {"VARY eff_15 abs_2", "FIX flux_3", "line 11 of run.pcr: the count after eff_ on the VARY line, 15, is outside 0 to 11: it is taken as 11",
+       {{1, 1.0f}, {11, 1.0f}, {12, 0.0f}}},
+      {"VARY flux_300", "FIX abs_3", "line 11 of run.pcr: the count after flux_ on the VARY line, 300, is outside 0 to 260: it is taken as 260",
+       {{41, 1.0f}, {300, 1.0f}}},
+      {"VARY abs_13", "FIX flux_3", "line 11 of run.pcr: the count after abs_ on the VARY line, 13, is outside 1 to 12: abs_ is ignored",
+       {{17, 0.0f}, {29, 0.0f}}},
+      {"VARY eff_3 abs_2", "FIX flux_-30", "line 12 of run.pcr: the count after flux_ on the FIX line, -30, is outside 0 to 260: flux_ is ignored",
+       {{3, 1.0f}, {17, 1.0f}, {30, 1.0f}, {42, 21.0f}}},
+      {"VARY eff_3 abs_2", "FIX abs_-5", "line 12 of run.pcr: the count after abs_ on the FIX line, -5, is outside 0 to 12: abs_ is ignored",
+       {{17, 1.0f}, {18, 1.0f}, {29, 1.0f}, {30, 1.0f}}},
+  };
+  for (const Case& c : cases) {
+    std::string text = kLaue;
+    text.replace(text.find("VARY eff_3 abs_2 multiphase"), 27, c.vary);
+    text.replace(text.find("FIX flux_3"), 10, c.fix);
+    sink_.lines.clear();
+    ASSERT_NE(Read_Text(text), 0) << c.vary << " / " << c.fix;
+    ASSERT_TRUE(At_Phase_Blocks()) << Msg(1);
+    bool said = false;
+    for (const std::string& l : sink_.lines) said = said || l == " => WARNING: " + c.note;
+    EXPECT_TRUE(said) << c.note;
+    for (const auto& [slot, code] : c.codes) EXPECT_FLOAT_EQ(PG().C(slot, 1), code) << c.vary << " / " << c.fix << ": slot " << slot;
+  }
+}
+
 TEST_F(PatternSections, FaultsAndCountsFromTheFile) {
   struct Case {
     std::string text;

@@ -254,6 +254,59 @@ TEST_F(Int_File, PropagationVectorsAreCheckedAndTheirNumbersValidated) {
   EXPECT_TRUE(Screen_Has(" Difference between read and supplied K-vectors: "));
 }
 
+// The vector lines follow their count: a blank line where a vector is due is refused, naming
+// the file and the line (passing over it took the first reflection for the vector, and that
+// reflection was lost), and so is a file that ends before its vectors; a comment between is
+// passed over. The index of a vector has no role (the vectors are taken in their order), so
+// one that is not the line's place is only said, naming the line.
+TEST_F(Int_File, VectorLinesFollowTheirCountAndTheirIndexIsChecked) {
+  s.K = {{0.5f, 0.0f, 0.0f}};
+  const std::string head = "Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  1\n";
+  const std::string refl = "   0   0   0   1     30.00      2.00   1\n   0   1   0   1     28.00      2.00   1\n";
+  struct Case {
+    std::string vector_lines, screen;
+  };
+  const Case refused[] = {
+      {"\n  1  0.5  0.0  0.0\n",
+       " => line 5 of the integrated intensity file phase.int is blank where propagation vector 1 (index kx ky kz) is due"},
+      {"  \t \n" + refl, " => line 5 of the integrated intensity file phase.int is blank where propagation vector 1"},
+      {"! the vector\n\n", " => line 6 of the integrated intensity file phase.int is blank where propagation vector 1"},
+      {"", " => the integrated intensity file phase.int ends before propagation vector 1 (index kx ky kz)"},
+  };
+  for (const Case& c : refused) {
+    Reset_Integrated_Intensities();
+    EXPECT_EQ(Read(head + c.vector_lines + (c.vector_lines.empty() ? "" : refl)), "Error reading the k-vectors!!")
+        << c.vector_lines;
+    EXPECT_TRUE(Screen_Has(c.screen)) << c.screen;
+    EXPECT_EQ(D().Phase_Reflection_Count, 0);
+  }
+
+  const Case taken[] = {
+      {"! the vector\n  1  0.5  0.0  0.0\n", ""},
+      {"  2  0.5  0.0  0.0\n",
+       "line 5 of phase.int: propagation vector 1 has the index 2, outside 1 to 1, the count the file announces: the "
+       "line is taken as vector 1"},
+      {"  0  0.5  0.0  0.0\n", "propagation vector 1 has the index 0, outside 1 to 1"},
+  };
+  for (const Case& c : taken) {
+    Reset_Integrated_Intensities();
+    ASSERT_EQ(Read(head + c.vector_lines + refl), "") << c.vector_lines;
+    EXPECT_EQ(D().Phase_Reflection_Count, 2) << c.vector_lines;
+    if (c.screen.empty())
+      EXPECT_FALSE(Screen_Has("has the index")) << c.vector_lines;
+    else
+      EXPECT_TRUE(Screen_Has(c.screen)) << c.screen;
+    EXPECT_FALSE(Screen_Has("Difference between read and supplied K-vectors")) << c.vector_lines;
+  }
+  // In a file of two vectors, a vector given the other's place is said too.
+  s.K = {{0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}};
+  Reset_Integrated_Intensities();
+  ASSERT_EQ(Read("Magnetic\n(4i4,2f10.2,i4,3f8.4)\n  1.0  0  0\n  2\n  2  0.5  0.0  0.0\n  1  0.0  0.5  0.0\n" + refl),
+            "");
+  EXPECT_TRUE(Screen_Has("line 5 of phase.int: propagation vector 1 has the index 2: the line is taken as vector 1"));
+  EXPECT_TRUE(Screen_Has("line 6 of phase.int: propagation vector 2 has the index 1: the line is taken as vector 2"));
+}
+
 TEST_F(Int_File, FailuresStopWithTheirMessages) {
   struct Case {
     const char* text;
@@ -292,6 +345,34 @@ TEST_F(Int_File, FailuresStopWithTheirMessages) {
   EXPECT_TRUE(Listing_Has(" -> Too many reflections!!! More than :"));
 }
 
+// A list that gives no reflection says, after the words of a wrong format, the file and the
+// line where it ended, and why: the file ends after its header, the end mark (0 0 0) comes
+// first, the format reads nothing, or no reflection is within the limit of d.
+TEST_F(Int_File, AnEmptyListNamesTheFileAndWhereItEnded) {
+  const struct {
+    const char* text;
+    float dmin;
+    const char* said;
+  } cases[] = {
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n", 0.0f, "(phase.int, line 3: the file ends there, after its header, with no reflection line)"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n\n! none\n", 0.0f,
+       "(phase.int, line 5: the file ends there, after its header, with no reflection line)"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n   0   0   0      0.00      0.00\n   1   0   0    100.00      4.00\n", 0.0f,
+       "(phase.int, line 4: the reflection 0 0 0 ends the list there, before any reflection)"},
+      {"Title\n(3x,qq)\n  1.0 0 0\n   1   0   0    100.00      4.00\n", 0.0f, "(phase.int, line 4: its format (3x,qq"},
+      {"Title\n(3i4,2f10.2)\n  1.0 0 0\n   1   0   0    100.00      4.00\n", 50.0f,
+       "(phase.int, line 4: the file ends there, after 1 reflection line, none of them with d > dmin)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reset_Integrated_Intensities();
+    s.Dmin = c.dmin;
+    EXPECT_EQ(Read(c.text), "Zero reflections!!");
+    EXPECT_TRUE(Screen_Has(std::string(" No reflection read: Probably the format given in the INT file is wrong ") + c.said));
+  }
+  s.Dmin = 0.0f;
+}
+
 // A header line that does not read names the file, the line and why: the field refused, or the
 // end of the file before the line (the file alone was named).
 TEST_F(Int_File, AHeaderLineThatDoesNotReadIsNamedWithItsLine) {
@@ -301,6 +382,7 @@ TEST_F(Int_File, AHeaderLineThatDoesNotReadIsNamedWithItsLine) {
   } cases[] = {
       {"Title\n(3i4,2f10.2)\n  1e39  0  0\n", "line 3: value 1, '1e39', is too large for a 4-byte real"},
       {"Title\n(3i4,2f10.2)\n  0.84  0  0  1e39\n", "line 3: value 4, '1e39', is too large for a 4-byte real"},
+      {"Title\n(3i4,2f10.2)\n  0.84  99999999999  0\n", "line 3: value 2, '99999999999', is too large for a 4-byte integer"},
       {"Title\n! a note\n(3i4,2f10.2)\n  0.84  x  0\n", "line 4: value 2 does not read"},
       {"Title\n(3i4,2f10.2)\n", "line 3: the file ends before it"},
   };
