@@ -428,7 +428,11 @@ void Show_Irf_Editor() {
         std::vector<std::string> notes;
         const std::string shown = std::filesystem::path(name + ".irf").filename().string();
         if (!opened || !Irf_From_Text(text, d, shown, &notes)) {
-          gemlat::Error_Message("Error reading IRF File! ");
+          std::error_code ec;
+          gemlat::Error_Message("Error reading IRF File! " +
+                                (opened ? "line 1 of " + shown + ": the file ends before its title line"
+                                 : std::filesystem::exists(name + ".irf", ec) ? shown + " cannot be opened for reading"
+                                                                              : shown + " does not exist"));
           WDialogSelect(kIrfEditor);
           return;
         }

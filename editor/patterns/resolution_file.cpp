@@ -42,6 +42,22 @@ std::vector<double> Numbers(std::string_view s, std::string* stop = nullptr) {
   }
   return out;
 }
+// Whether the line holds six values split by blanks or commas, all of them numbers but the one
+// after the first `read` numbers.
+bool Six_Values_But_One_Word(std::string_view s, std::size_t read) {
+  std::string t(s);
+  for (char& c : t)
+    if (c == ',') c = ' ';
+  std::istringstream in(t);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.size() != 6 || words[read][0] == '!') return false;
+  for (std::size_t i = read + 1; i < words.size(); ++i) {
+    double v = 0;
+    if (!kit::Parse_Real(words[i], v) || !std::isfinite(v)) return false;
+  }
+  return true;
+}
 template <std::size_t N>
 bool Take(const std::vector<double>& v, std::array<float, N>& a, std::size_t n = N) {
   if (v.size() < n) return false;
@@ -230,12 +246,18 @@ bool Irf_From_Text(std::string_view text, Irf_Data& d, std::string_view file, st
     } else {
       const std::vector<double> n = Numbers(l, &stop);
       // One number is the count of table points, three a table point, six the instrumental
-      // values: a line of other numbers is left out, and told.
-      if (n.size() > 6)
+      // values: a line of other numbers is left out, and told. Words after the numbers are a
+      // comment, but a line of six values of which one alone is a word is an instrumental line
+      // that cannot be read, not a count or a table point followed by a comment.
+      const bool unread = !stop.empty() && n.size() < 6 && Six_Values_But_One_Word(l, n.size());
+      if (unread)
+        told("a line of instrumental values", n.size(), false);
+      else if (n.size() > 6)
         note("a line of instrumental values", "it holds " + std::to_string(n.size()) + " values where 6 are read");
       else if (!n.empty() && n.size() != 1 && n.size() != 3 && n.size() != 6)
         told(n.size() < 3 ? "a table point" : "a line of instrumental values", n.size(), false);
-      if (n.size() == 3 && static_cast<int>(d.points.size()) < Max_Irf_Points)
+      if (unread) {
+      } else if (n.size() == 3 && static_cast<int>(d.points.size()) < Max_Irf_Points)
         d.points.push_back({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
       else if (n.size() == 6 && d.instrumental.size() < 2)
         d.instrumental.push_back({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),

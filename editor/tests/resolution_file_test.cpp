@@ -2,6 +2,7 @@
 // by the editor and by the refinement program's reader.
 #include "editor/tests/editor_test_support.h"
 
+#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
@@ -90,7 +91,15 @@ TEST(Resolution_File, ALineLeftOutIsToldWithItsCause) {
   const std::string head = "D2B ireso    1\nJOBT NEUT\nWAVE 1.594 1.594 0\n";
   struct Case { const char* line; const char* note; };
   const Case cases[] = {
-      {"  0.011 -0.021 x 0 0.05 0", "line 4 of f.irf: a table point cannot be read (value 3, 'x', is no number): it is left out"},
+      {"  0.011 -0.021 x 0 0.05", "line 4 of f.irf: a table point cannot be read (value 3, 'x', is no number): it is left out"},
+      // Six values of which one is a word: an instrumental line, not a count or a table
+      // point with a comment after it.
+      {"  0.011 -0.021 x 0 0.05 0",
+       "line 4 of f.irf: a line of instrumental values cannot be read (value 3, 'x', is no number): it is left out"},
+      {"  0.011 -0.021 0.031 x 0.05 0",
+       "line 4 of f.irf: a line of instrumental values cannot be read (value 4, 'x', is no number): it is left out"},
+      {"  1 x 0.031 0 0.05 0",
+       "line 4 of f.irf: a line of instrumental values cannot be read (value 2, 'x', is no number): it is left out"},
       {"  0.011 -0.021 0.031 0 y 0",
        "line 4 of f.irf: a line of instrumental values cannot be read (value 5, 'y', is no number): it is left out"},
       {"  0.011 -0.021 0.031 0 0.05",
@@ -105,6 +114,18 @@ TEST(Resolution_File, ALineLeftOutIsToldWithItsCause) {
     EXPECT_EQ(notes, std::vector<std::string>{c.note}) << c.line;
     EXPECT_TRUE(d.instrumental.empty()) << c.line;
     EXPECT_TRUE(d.points.empty()) << c.line;
+  }
+  // Words after the numbers are a comment: the line is read for its numbers, without a note.
+  {
+    Irf_Data d;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(Irf_From_Text(head + "  30.0 0.1 0.2 ! point one\n  40.0 0.1 0.2 first of the five\n"
+                                     "  0.011 -0.021 0.031 0 0.05 0 U V W X Y Z\n",
+                              d, "f.irf", &notes));
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(d.points.size(), 2u);
+    ASSERT_EQ(d.instrumental.size(), 1u);
+    EXPECT_FLOAT_EQ(d.instrumental[0][2], 0.031f);
   }
   // Beyond the first five, the lines left out are told by their count and the last of them.
   std::string table = head;
@@ -230,6 +251,15 @@ TEST_F(Resolution_Read_Back, TheShapeGridAndTheTableRowsFollowTheirChoices) {
   EXPECT_EQ(states["seven 2,5"], kit::Field_Read_Only);
   EXPECT_EQ(states["seven 1,1"], kit::Field_Read_Only);   // the point numbers
   EXPECT_EQ(states["none grid"], kit::Field_Disabled);
+}
+
+TEST_F(Resolution_Read_Back, AFileThatCannotBeLoadedIsNamedWithItsCause) {
+  std::ofstream(Work("empty.irf")).close();
+  const std::string script = "menu 40045\nfield 305 1460 " + Work("empty").string() + "\npush 305 1459\nbox ok\nfield 305 1460 " +
+                             Work("none").string() + "\npush 305 1459\nbox ok\npush 305 1486\nmenu 40005\n";
+  ASSERT_EQ(Run_Editor({}, script), 0);
+  EXPECT_TRUE(Saw("Error reading IRF File! line 1 of empty.irf: the file ends before its title line"));
+  EXPECT_TRUE(Saw("Error reading IRF File! none.irf does not exist"));
 }
 
 TEST_F(Resolution_Read_Back, TheEditorWritesAFileAndLoadsItBack) {

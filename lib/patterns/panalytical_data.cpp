@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -195,6 +196,30 @@ void Read_Udf_Intensities(const std::function<bool(std::string&)>& next, int fir
   if (more > 0) data.error = Point_Counts(count, read + more);
 }
 
+// The values of a point's text, a text after them passed over as a list-directed read of
+// them does: the text is cut before its word after the first `values` when that word begins
+// with a letter and is no number. Other words stay, to be refused with the line.
+std::string_view Values_Before_Text(std::string_view s, std::size_t values) {
+  std::size_t k = 0, i = 0;
+  const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ','; };
+  while (i < s.size()) {
+    while (i < s.size() && separator(s[i])) ++i;
+    if (i >= s.size()) break;
+    std::size_t e = i;
+    while (e < s.size() && !separator(s[e])) ++e;
+    if (k == values) {
+      double v = 0;
+      const std::string w(s.substr(i, e - i));
+      if (std::isalpha(static_cast<unsigned char>(w[0])) && fortio::Read_Real_Token(w, true, v) != fortio::Number_Verdict::Number)
+        return s.substr(0, i);
+      return s;
+    }
+    ++k;
+    i = e;
+  }
+  return s;
+}
+
 void Read_Csv_Points(const std::function<bool(std::string&)>& next, int first_line, long long limit, Csv_Data& data) {
   data = Csv_Data{};
   std::string line;
@@ -205,22 +230,26 @@ void Read_Csv_Points(const std::function<bool(std::string&)>& next, int first_li
     std::size_t c = line.find(',');
     if (c != std::string::npos && ftext::Len_Trim(std::string_view(line).substr(c + 1)) == 0) line.resize(c);
     c = line.find(',');
+    // The line without a text after its values.
+    const std::string values = c != std::string::npos
+                                   ? line.substr(0, c + 1) + std::string(Values_Before_Text(std::string_view(line).substr(c + 1), 1))
+                                   : std::string(Values_Before_Text(line, 2));
     const bool ok = c != std::string::npos
-                        ? Free_Numbers(std::string_view(line).substr(0, c), x) &&
-                              Free_Numbers(std::string_view(line).substr(c + 1), y)
-                        : Free_Numbers(line, x, y);
+                        ? Free_Numbers(std::string_view(values).substr(0, c), x) &&
+                              Free_Numbers(std::string_view(values).substr(c + 1), y)
+                        : Free_Numbers(values, x, y);
     if (!ok) {
       // Why, as a list-directed read of the two takes the line (its commas part values).
       float x2 = 0.0f, y2 = 0.0f;
       const fortio::Status st = fortio::Read_List(line, x2, y2);
       const std::string why = st.ok() ? "it holds " + std::to_string(Free_Value_Count(line)) + " values"
                                       : fortio::List_Failure_Why(st);
-      data.error = "line " + std::to_string(number) + " is no point, an angle and an intensity (" + why +
-                   "): " + std::string(ftext::Trim(line)).substr(0, 40);
+      data.error = "line " + std::to_string(number) + " is no point, an angle and an intensity (" + ftext::Visible(why) +
+                   "): " + ftext::Visible(std::string(ftext::Trim(line)).substr(0, 40));
       return;
     }
     ++data.points;
-    if (const long long fields = Free_Value_Count(line); fields > 2) {
+    if (const long long fields = Free_Value_Count(values); fields > 2) {
       if (data.longer_lines++ == 0) {
         data.first_longer_line = number;
         data.first_longer_fields = fields;

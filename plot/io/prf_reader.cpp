@@ -125,6 +125,14 @@ bool Word_Refused(std::size_t k, std::string_view w = {}) {
                                 : "value " + std::to_string(k + 1) + ", '" + ftext::Visible(w) + "', is no number";
   return false;
 }
+// The cause when the file ends before the last of its points: the line it ends at and how
+// many points it gave.
+bool Ends_Before_Points(const Lines& lines, int read, int npts) {
+  if (Field_Refusal().empty())
+    Field_Refusal() = "the file ends at line " + std::to_string(lines.v.size()) + ", after " + std::to_string(read) + " of its " +
+                      std::to_string(npts) + " points";
+  return false;
+}
 // One free-format read of n values, each word read by `word`: it starts on a new line, goes
 // on over as many lines as it needs, and the rest of its last line is skipped.
 template <class T, class Word>
@@ -297,7 +305,9 @@ bool Read_Current(std::string_view line2, Lines& lines, Diffraction_Pattern_Type
   }
   if (static_cast<std::size_t>(npts) > lines.Left()) {
     msg = "Error reading profile for Prf=+3";   // the file cannot hold that many points
-    return false;
+    const int left = static_cast<int>(lines.Left());
+    lines.at = lines.v.size();
+    return Ends_Before_Points(lines, left, npts);
   }
   Allocate_Points(p, npts);
   std::vector<int> refl(16, 0), nvk(16, 0), got;
@@ -415,7 +425,11 @@ bool Read_Current(std::string_view line2, Lines& lines, Diffraction_Pattern_Type
   if (plus) {
     for (int i = 0; i < npts; ++i) {
       std::string_view line;
-      if (!lines.Next(line) || !point(line, i)) {
+      if (!lines.Next(line)) {
+        msg = "Error reading profile for Prf=+3";
+        return Ends_Before_Points(lines, i, npts);
+      }
+      if (!point(line, i)) {
         msg = "Error reading profile for Prf=+3";
         return false;
       }
@@ -431,14 +445,22 @@ bool Read_Current(std::string_view line2, Lines& lines, Diffraction_Pattern_Type
     const int both = std::min(npts, r.nrefl);
     for (int i = 0; i < both; ++i) {
       std::string_view line;
-      if (!lines.Next(line) || !point(line, i) || !reflection(line, i, 50, 63)) {
+      if (!lines.Next(line)) {
+        msg = "Error reading profile for Prf=-3";
+        return Ends_Before_Points(lines, i, npts);
+      }
+      if (!point(line, i) || !reflection(line, i, 50, 63)) {
         msg = "Error reading profile for Prf=-3";
         return false;
       }
     }
     for (int i = both; i < npts; ++i) {
       std::string_view line;
-      if (!lines.Next(line) || !point(line, i)) {
+      if (!lines.Next(line)) {
+        msg = "Error reading profile for Prf=-3";
+        return Ends_Before_Points(lines, i, npts);
+      }
+      if (!point(line, i)) {
         msg = "Error reading profile for Prf=-3";
         return false;
       }
@@ -753,7 +775,11 @@ bool Read_Fit_File(Lines& lines, Diffraction_Pattern_Type& p, Prf_Record& r, std
     bool ok = false;
     if (i > npeaks) {
       ok = Free_Reals(lines, 5, v);
-    } else if (lines.Next(line)) {
+      // A read that ran out of lines names where the file ends.
+      if (!ok && lines.at == lines.v.size() && Field_Refusal().empty()) Ends_Before_Points(lines, i - 1, npts);
+    } else if (!lines.Next(line)) {
+      Ends_Before_Points(lines, i - 1, npts);
+    } else {
       const std::string text(line.substr(0, std::min<std::size_t>(line.size(), 200)));
       ok = Text_Reals(text, 10, v);
       if (ok) {

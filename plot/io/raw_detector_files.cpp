@@ -143,7 +143,12 @@ void Read_Raw_Detector_File(std::string_view file_in, int n, int& nperfiles, boo
       // Lines 3 and 11 are not tested: a file that ends there fails at the next line read.
       std::size_t j = i;
       while (!header_messages[j]) ++j;
-      message = header_messages[j];
+      // The message names the file and where it ends.
+      std::string head = header_messages[j];
+      if (head.back() == ':') head.pop_back();
+      message = head + ": " + name +
+                (lines.empty() ? std::string(" is empty")
+                               : " ends after line " + std::to_string(lines.size()) + ", before line " + std::to_string(j + 1));
       return;
     }
   const auto where = [&](std::size_t line) { return "line " + std::to_string(line) + " of " + name; };

@@ -10,6 +10,7 @@
 #include "platform/kit/kit.h"
 #include "platform/os/os.h"
 #include "platform/text/fixed_text.h"
+#include "platform/text/line_text.h"
 #include "platform/units/text_file.h"
 #include "plot/ops/profile_list.h"
 #include "plot/ops/smoothing.h"
@@ -202,7 +203,15 @@ bool Read_Efficiency_Records(std::string_view text, int n, std::vector<float>& d
                 "): " + fortio::List_Failure_Why(st) + ": nothing corrected";
       return false;
     }
-    if (!st.ok() && !ended) break;
+    if (!st.ok() && !ended) {
+      // A heading before the first record is passed over in silence; a record that does not
+      // read after others ends the reading, and that is told.
+      if (notes && rec > 1)
+        notes->push_back(where + ": '" + ftext::Visible(ftext::Trimmed_Both(line)).substr(0, 40) +
+                         "' is no record of a point number, an x term and a divisor: the reading ends here, and the "
+                         "records after it are not read");
+      break;
+    }
     if (!ended && !given.given[0]) {
       message = "ERROR: " + where + ": " + fortio::No_Value_Why(given, 0, names[0]) +
                 ", and a point number has no value to keep: nothing corrected";

@@ -222,7 +222,7 @@ TEST(Grafel, Bad_Files_And_Names_Give_Their_Message_And_The_Program_Goes_On) {
     std::string name, text, arg, expect;
   };
   const Case cases[] = {
-      {"cut", cut, "cut.prf", "Error reading profile for Prf=+3"},
+      {"cut", cut, "cut.prf", "cannot be read (line 16): Error reading profile for Prf=+3 (the file ends at line 16, after 14 of its 551 points)"},
       {"seventeen", seventeen, "seventeen.prf", "ERROR: the file holds 17 phases; at most 16 can be read"},
       {"missing", "", "missing.prf", "ERROR 00: File not found"},
       {"noext", "", "rutile", "ERROR: Unknown Data File format"},

@@ -258,6 +258,9 @@ TEST(Prf_Reader, Fit_File_Failures_Name_Their_Line) {
   struct Case { std::string text; std::string msg; };
   std::string cut = Fit_File(10, 2);
   cut.resize(cut.size() - 30);
+  // "Points: 9" over four points.
+  std::string short_points = Fit_File(4, 2);
+  short_points.replace(short_points.find("Points: 4"), 9, "Points: 9");
   const Case cases[] = {
       {"t\nlntt\n", "ERROR: Reading line 3 in LNT file"},
       {"t\nlntt\nx\n", "ERROR: Reading line 4 in LNT file containing npts"},
@@ -266,7 +269,8 @@ TEST(Prf_Reader, Fit_File_Failures_Name_Their_Line) {
       {"t\nlntt\nx\nPoints: 10\nPeaks 2\n", "ERROR: Reading npeaks in LNT file, ':' is missing!"},
       {"t\nlntt\nx\nPoints: 10\nPeaks: two\n", "ERROR: Reading npeaks in LNT file (value 1, 'two', is no number)"},
       {"t\nlntt\nx\nPoints: 0\nPeaks: 0\nh\n", "ERROR: No points in LNT file"},
-      {cut, "ERROR: Reading numeric line #    10 in LNT file"},
+      {cut, "ERROR: Reading numeric line #    10 in LNT file (the file ends at line 16, after 9 of its 10 points)"},
+      {short_points, "ERROR: Reading numeric line #     5 in LNT file (the file ends at line 10, after 4 of its 9 points)"},
   };
   for (const Case& c : cases) {
     Read x = From_Text(c.text, "f.dat");

@@ -97,9 +97,9 @@ TEST_F(Raw_Files, One_Profile_Per_Detector_With_Offsets_And_Efficiencies) {
 TEST_F(Raw_Files, Failures_Leave_The_List_As_It_Was) {
   struct Case { std::string file; const char* message; };
   const Case cases[] = {
-      {Write("short.h66", Raw(70, 5, 11)), "ERROR: Reading line #12: descriptors"},
-      {Write("two.h66", Raw(70, 5, 2)), "ERROR: Reading line #4:"},
-      {Write("empty.5k7", ""), "ERROR: Reading line #1"},
+      {Write("short.h66", Raw(70, 5, 11)), "ERROR: Reading line #12: descriptors: short.h66 ends after line 11, before line 12"},
+      {Write("two.h66", Raw(70, 5, 2)), "ERROR: Reading line #4: two.h66 ends after line 2, before line 4"},
+      {Write("empty.5k7", ""), "ERROR: Reading line #1: empty.5k7 is empty"},
       {(dir / "none.5k7").string(), "ERROR 00: File not found"},
   };
   for (const Case& c : cases) {

@@ -509,6 +509,18 @@ TEST_F(Ops, Efficiency_Correction) {
     EXPECT_EQ(notes[5], "3 more records of c.eff do not give all their values, the last of them line 8: those they do not "
                         "give keep their start values");
   }
+  // A record that does not read after others ends the reading where it stands, and is told.
+  {
+    std::vector<float> dx, e;
+    std::vector<std::string> notes;
+    std::ofstream(f, std::ios::trunc) << "    1 0.01\n    2.0\n    2 0.02 3.0\n";
+    ASSERT_TRUE(Read_Efficiency_File(f, 10, dx, e, msg, notes)) << msg;
+    EXPECT_FLOAT_EQ(dx[1], 0.01f);
+    EXPECT_FLOAT_EQ(e[2], 1.0f);   // point 2 is not read
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], "line 2 of c.eff: '2.0' is no record of a point number, an x term and a divisor: the reading ends "
+                        "here, and the records after it are not read");
+  }
   Script("file cancel\n");
   Apply_Efficiency_Correction(status, msg);
   EXPECT_EQ(msg, "Cancelled");

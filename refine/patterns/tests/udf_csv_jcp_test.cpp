@@ -84,6 +84,17 @@ TEST_F(Vendor_Test, CsvLinesOfMoreFieldsAreRefused) {
   ASSERT_EQ(Read(), "");
   EXPECT_EQ(P().NPTS, 4);
   EXPECT_FLOAT_EQ(Y(2), 7.0f);
+  // A text after the two values is passed over; a number after them is not.
+  One_File(13, head + "10.0,5 counts\n10.02 7 cps\n10.04,9,counts\n10.06,11\n", 0, ".csv");
+  ASSERT_EQ(Read(), "");
+  EXPECT_EQ(P().NPTS, 4);
+  EXPECT_FLOAT_EQ(Y(1), 5.0f);
+  EXPECT_FLOAT_EQ(Y(2), 7.0f);
+  EXPECT_FLOAT_EQ(Y(3), 9.0f);
+  // A NUL in a value is shown, not printed raw.
+  EXPECT_EQ(Refused(head + "10.0,5\n10.02,15" + std::string(1, '\0') + "0\n", ".csv"),
+            " =>  Error reading a profile CSV-DATA file: data.csv: line 7 is no point, an angle and an intensity ('15<NUL>0' "
+            "is no number): 10.02,15<NUL>0");
 }
 
 // The points of a UDF file are those its header's range and step give; its records must
