@@ -455,9 +455,16 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // where the free step is small too: a bound that binds at a square close to 0 with its whole
     // width moves the sum by nothing the test could tell, one that stops a step the equations
     // want says nothing of the minimum. A square held at its edge is a bound of the minimum
-    // itself: the values settled along it are converged.
+    // itself: the values settled along it are converged. So is a limit on a square that the
+    // steps of the last cycles carried across its edge (Width_Edge_Memory::Crossed): the square
+    // stands at the kink of the sum at its edge, where the equations of either side foresee a
+    // step that the counts of the other side do not follow, and its free step measures that
+    // kink, not the way to the minimum.
+    const bool off_edges = std::any_of(out.Width_Edges_Bound.begin(), out.Width_Edges_Bound.end(), [&m](const Width_Edge& e) {
+      return !e.At_Edge && m.Width_Memory.Crossed.count(e.Key) == 0;
+    });
     bool free_settled = true;
-    for (int k = 1; k <= npar && out.Width_Limits_Held > 0 && static_cast<std::size_t>(k) <= free_step.size(); ++k)
+    for (int k = 1; k <= npar && off_edges && static_cast<std::size_t>(k) <= free_step.size(); ++k)
       free_settled = free_settled && std::abs(free_step[static_cast<std::size_t>(k - 1)]) <=
                                          std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
     // Shifts that fall by a steady ratio from cycle to cycle are small long before the values

@@ -189,13 +189,19 @@ void Note_Width_Squares(const std::vector<Cycle_Pattern>& patterns, Width_Edge_M
       memory.Noted.erase(memory.Noted.lower_bound(first), memory.Noted.lower_bound(last));
       memory.Held.erase(memory.Held.lower_bound(first), memory.Held.lower_bound(last));
       memory.Lifted.erase(memory.Lifted.lower_bound(first), memory.Lifted.lower_bound(last));
+      memory.Crossed.erase(memory.Crossed.lower_bound(first), memory.Crossed.lower_bound(last));
     }
   }
   std::set<long> held;
-  std::map<long, int> lifted;
+  std::map<long, int> lifted, crossed;
   for (const auto& [key, square] : now) {
     const auto before = memory.Noted.find(key);
     const bool known = before != memory.Noted.end();
+    const auto across = memory.Crossed.find(key);
+    if (known && (before->second < 0.0f) != (square < 0.0f))
+      crossed[key] = 0;
+    else if (across != memory.Crossed.end() && across->second + 1 < Lifted_Cycles)
+      crossed[key] = across->second + 1;
     const auto up = memory.Lifted.find(key);
     const bool came_out = up != memory.Lifted.end();
     if (memory.Held.count(key) > 0) {
@@ -213,6 +219,7 @@ void Note_Width_Squares(const std::vector<Cycle_Pattern>& patterns, Width_Edge_M
   }
   memory.Held = std::move(held);
   memory.Lifted = std::move(lifted);
+  memory.Crossed = std::move(crossed);
   memory.Noted = std::move(now);
   memory.Counts = std::move(counts);
 }

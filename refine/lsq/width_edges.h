@@ -77,6 +77,10 @@ struct Width_Edge_Memory {
   std::set<long> Held;
   // The squares that came out of their clamp in the last cycles, with the cycles since.
   std::map<long, int> Lifted;
+  // The squares that crossed their edge, either way, in the last cycles, with the cycles since:
+  // a limit of one step that binds on such a square stops a step back across the edge the
+  // steps of those cycles went over, where the sum rises on either side of it.
+  std::map<long, int> Crossed;
   std::map<long, float> Noted;
   std::map<int, std::size_t> Counts;
 };

@@ -31,7 +31,12 @@
 //   b91804df kept the reflections reaching each point where the first cycle's narrow windows
 //   put them (Ias 0), its steps falling short where the clamps stiffen the equations, and ran
 //   the first its 25 cycles without converging (150 cycles: converged at cycle 27), the second
-//   17. Each must converge within 15 cycles at the minimum of the first start (global 4.8299).
+//   17. Each must converge within 15 cycles at the minimum of the first start (global 4.8299);
+// - the X-ray Rietveld refinement with U refined too, from U V W 0.002, -0.010, 0.004: one
+//   reflection at high angle stands at the edge of its clamp, the steps carrying it in and out,
+//   and a limit of the step on it kept the claim from the cycles after the minimum. The code of
+//   commit 63bd5056 converged at cycle 19 (global Chi2 4.8285, as with 100 cycles); it must
+//   converge within 15 cycles at no more than 4.8283, where it converges now.
 //
 // The ordinary refinements of the data, from the structure of the literature and U V W of a
 // typical instrument, end as they did (the code of d057f6f6 ends them the same, so they hold no
@@ -162,6 +167,7 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_neutron", {{"PBSO4.CWN", "pbso4_widths_neutron.dat"}}, {{4.30, 4.90}}, 25, 4.9991},
       {"pbso4_widths_deep", {{"PBSO4.XRA", "pbso4_widths_deep.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
       {"pbso4_widths_shallow", {{"PBSO4.XRA", "pbso4_widths_shallow.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
+      {"pbso4_widths_u", {{"PBSO4.XRA", "pbso4_widths_u.dat"}}, {{10.6, 4.63}}, 15, 4.8283},
   });
 }
 

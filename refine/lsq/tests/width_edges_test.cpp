@@ -189,6 +189,34 @@ TEST(Width_Edges, ASquareBackInItsClampSoonAfterItCameOutIsHeldAtItsEdge) {
   ASSERT_EQ(memory.Held.count(10000001L), 1u);
   Note_Width_Squares({Pattern({{0.01f, 0.2f, 0.5f}, {-0.0002f, 0.1f, 0.3f}, {0.002f, 0.1f, 0.4f}})}, memory, 0.5f);
   EXPECT_TRUE(memory.Held.empty());
+  EXPECT_TRUE(memory.Crossed.empty());
+}
+
+// A square that a step carried across its edge, into its clamp or out of it, whatever the length
+// of the step, is noted so for four cycles: a limit of one step that binds on it then is no sign
+// that the values are still on their way (the cycle driver's test of convergence).
+TEST(Width_Edges, ASquareThatCrossedItsEdgeIsNotedSoForAFewCycles) {
+  struct Row {
+    const char* name;
+    std::vector<float> squares;  // noted cycle after cycle
+    bool crossed;
+  };
+  const std::vector<Row> rows = {
+      {"free all along", {0.001f, 0.0005f, 0.0002f}, false},
+      {"clamped all along", {-0.001f, -0.0005f}, false},
+      {"into the clamp", {0.001f, -0.001f}, true},
+      {"out of it, three cycles ago", {-0.001f, 0.0005f, 0.0004f, 0.0003f, 0.0002f}, true},
+      {"out of it, four cycles ago", {-0.001f, 0.0005f, 0.0004f, 0.0003f, 0.0002f, 0.0001f}, false},
+      {"out and in again", {-0.001f, 0.0005f, 0.0004f, 0.0003f, 0.0002f, -0.0001f}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Width_Edge_Memory memory;
+    for (const float square : r.squares)
+      Note_Width_Squares({Pattern({{0.01f, 0.2f, 0.5f}, {square, 0.1f, 0.3f}})}, memory, 8.0f);
+    EXPECT_EQ(memory.Crossed.count(10000001L) > 0, r.crossed);
+    EXPECT_EQ(memory.Crossed.count(10000000L), 0u);
+  }
 }
 
 // A held square may rise to its edge, in its clamp still, and no further: a step that would lift
