@@ -385,9 +385,9 @@ Status Read_List_Records(Record_Source& src, std::span<Target> vars);
 struct List_Rest {
   std::string record;
   std::string rest;
-  // The numbers of a repeat count (r*v) the read ended inside of and did not take: the line
-  // holds them though its text after the last value taken is empty (the nulls of r* are no
-  // numbers and count none).
+  // The values of a repeat count (r*v) the read ended inside of and did not take: the line
+  // holds them though its text after the last value taken is empty (the nulls of r* count
+  // only where a number follows them, as in Count_List_Numbers).
   std::size_t repeated = 0;
 };
 Status Read_List_Records(Record_Source& src, std::span<Target> vars, List_Rest& rest);
@@ -459,10 +459,11 @@ Status Read_List_Keeping(std::string_view text, A&&... a) {
 // values from a line than the line holds compares the two counts (a decimal comma, "1,5",
 // makes two values of one).
 std::size_t Count_List_Values(std::string_view text);
-// The numbers of the text, ended at the first value that is no number by the rule (a word,
-// a comment after the numbers): r*v counts r, and a null (",," or r*) is no number and
-// counts none. A reader tells a line that holds more numbers than its read takes, and
-// counts the numbers it read the same way (a null it read is none).
+// The values of the text up to its last number, ended at the first value that is no number
+// by the rule (a word, a comment after the numbers): r*v counts r, a null (",," or r*)
+// counts one each where a number follows it, and nulls after the last number count none. A
+// reader tells a line that holds more of them than its read takes (a number after a null it
+// read is one more; nulls that end the line are nothing).
 std::size_t Count_List_Numbers(std::string_view text);
 // The values a list-directed read finds in the text, as words (a null an empty word, r*v r
 // words v, a quoted string whole with its quotes), the first `most` of them, up to a slash

@@ -68,8 +68,10 @@ class List_Reader {
     }
     out.record = rec_;
     out.rest = p < rec_.size() ? rec_.substr(p) : std::string();
-    // A repeat of a number counts its copies left; those of r* are nulls, no numbers.
-    if (repeat_left_ > 0 && repeated_.type != Value::Null) out.repeated = static_cast<std::size_t>(repeat_left_);
+    // A repeat counts its copies left: those of r* are nulls, values only where a number
+    // follows them on the line (nulls that end a line are nothing).
+    if (repeat_left_ > 0 && (repeated_.type != Value::Null || Count_List_Numbers(out.rest) > 0))
+      out.repeated = static_cast<std::size_t>(repeat_left_);
   }
 
   Status Run() {
@@ -661,21 +663,22 @@ bool Scan_List(std::string_view t, Value value, Null null) {
 
 // The values of a list-directed read of the text, as Count_List_Values and
 // Count_List_Numbers count them; numbers_only ends the count at a value that is no number
-// and counts no null.
+// and counts the nulls only where a number follows them.
 std::size_t Count_Values(std::string_view t, bool numbers_only) {
-  std::size_t n = 0;
+  std::size_t n = 0, nulls = 0;
   Scan_List(
       t,
       [&](std::string_view token, std::size_t repeat) {
         if (numbers_only && Number_Form(token) != Number_Verdict::Number) return false;
-        n += repeat;
+        n += nulls + repeat;
+        nulls = 0;
         return true;
       },
       [&](std::size_t count) {
-        if (!numbers_only) n += count;
+        nulls += count;
         return true;
       });
-  return n;
+  return numbers_only ? n : n + nulls;
 }
 
 }  // namespace

@@ -583,7 +583,8 @@ TEST(ReadList, NumbersByTheRule) {
 }
 
 // What a reader that passes over the rest of a line counts on it: the numbers a list read
-// finds, a repeat count counted out, a null counted, up to a slash or a word.
+// finds, a repeat count counted out, a null counted where a number follows it, up to a
+// slash or a word.
 TEST(ReadList, CountsTheNumbersOfALine) {
   struct Case {
     const char* text;
@@ -594,12 +595,13 @@ TEST(ReadList, CountsTheNumbersOfALine) {
            {"", 0, false},
            {"1.5 2.5 3.5", 3, false},
            {"0,0120 -0,0040 0,0030", 6, true},
-           {"1,,3", 2, false},
-           {",5", 1, false},
+           {"1,,3", 3, false},
+           {",5", 2, false},
            {"1, 2, 3,", 3, false},
            {"1 2 3 ,, 2*", 3, false},
            {"6001*200.0", 6001, false},
-           {"3* 4", 1, false},
+           {"3* 4", 4, false},
+           {",0 7", 3, false},   // a number after a null the read took is one more
            {"1 2 / 3 4", 2, false},
            {"1.0 2.0 ! three values", 2, false},
            {"1.0 2.0 refine", 2, false},
@@ -621,8 +623,8 @@ TEST(ReadList, CountsTheNumbersOfALine) {
   EXPECT_EQ(fortio::Extra_Values_Note("a.bac", 3, 3, 2, false), "line 3 of a.bac holds 3 values where 2 are read: the rest is not used");
   // What a read of three values leaves of its line: a text after them, or the values of a
   // repeat count that runs past them (the text after the last value taken is then empty, and
-  // a slash after it ends the line's values). A null is no number: the line holds none of
-  // them and the read takes none, whether it stands among the values read or after them.
+  // a slash after it ends the line's values). A null is a value where a number follows it
+  // on the line, whether the read took it or not; nulls that end the line are nothing.
   for (const auto& c : std::initializer_list<std::pair<const char*, const char*>>{
            {"1 2 3", ""},
            {"1 2 3 4", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
@@ -631,13 +633,13 @@ TEST(ReadList, CountsTheNumbersOfALine) {
            {"1 2 2*3 7", "line 5 of a.hkl holds 5 values where 3 are read: the rest is not used"},
            {"1 2 3*", ""},
            {"1 2 2*3 / 8", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
-           {"1 2 3* 4", "line 5 of a.hkl holds 3 values where 2 are read: the rest is not used"},
-           {"1,,3 4", "line 5 of a.hkl holds 3 values where 2 are read: the rest is not used"},
+           {"1 2 3* 4", "line 5 of a.hkl holds 6 values where 3 are read: the rest is not used"},
+           {"1,,3 4", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
            {"1 2 3 2*", ""},
            {"1 2 3 ,,", ""},
-           {"1 2 3 2* 7", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
+           {"1 2 3 2* 7", "line 5 of a.hkl holds 6 values where 3 are read: the rest is not used"},
            {"1 2 2*", ""},
-           {"1 2* 5", "line 5 of a.hkl holds 2 values where 1 is read: the rest is not used"},
+           {"1 2* 5", "line 5 of a.hkl holds 4 values where 3 are read: the rest is not used"},
        }) {
     std::array<float, 3> v{};
     Targets t;

@@ -123,7 +123,7 @@ TEST_F(Patterns_Test, CountsThatDisagreeWithThePointsAreRefused) {
        "holds 5 intensities, but its header gives 3 points"},
       {"free format, nulls after the last intensity", 0, Range(3) + "1 2 3 2*\n", 3, nullptr},
       {"free format, nulls then an intensity past the points", 0, Range(3) + "1 2 3 2* 4\n", 0,
-       "holds 4 intensities, but its header gives 3 points"},
+       "holds 6 intensities, but its header gives 3 points"},
       {"free format, a decimal comma", 0, Range(3) + "1 2,5\n3\n", 0,
        "holds 4 intensities, but its header gives 3 points (line 2 holds a comma between digits: is a decimal comma "
        "meant?)"},
