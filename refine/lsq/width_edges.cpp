@@ -29,7 +29,7 @@ constexpr float Held_Depth = 1.0e-3f;
 // minimum the sum rises on either side of the edge. The steps of a run still far from it (tens
 // of deviations) carry squares in and out of their clamps on their way and hold none.
 constexpr int Lifted_Cycles = 4;
-constexpr float Kink_Step = 2.0f;
+constexpr float Kink_Step = 3.5f;
 float Held_Margin(float whole) { return Held_Depth * (Minor_Gaussian * whole) * (Minor_Gaussian * whole); }
 
 long Key_Of(int pattern, std::size_t reflection) { return static_cast<long>(pattern) * 10000000L + static_cast<long>(reflection); }

@@ -35,8 +35,10 @@
 // - the X-ray Rietveld refinement with U refined too, from U V W 0.002, -0.010, 0.004: one
 //   reflection at high angle stands at the edge of its clamp, the steps carrying it in and out,
 //   and a limit of the step on it kept the claim from the cycles after the minimum. The code of
-//   commit 63bd5056 converged at cycle 19 (global Chi2 4.8285, as with 100 cycles); it must
-//   converge within 15 cycles at no more than 4.8283, where it converges now.
+//   commit 63bd5056 converged at cycle 19 (global Chi2 4.8285, as with 100 cycles), and at 19
+//   too with the reflections reaching each point found at every cycle (Ias 1, global Chi2
+//   4.8284), the square held at its edge only once the steps had come below two deviations.
+//   Each must converge within 15 cycles at no more than 4.8283 and 4.8284, where they do now.
 //
 // The ordinary refinements of the data, from the structure of the literature and U V W of a
 // typical instrument, end as they did (the code of d057f6f6 ends them the same, so they hold no
@@ -168,6 +170,7 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_deep", {{"PBSO4.XRA", "pbso4_widths_deep.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
       {"pbso4_widths_shallow", {{"PBSO4.XRA", "pbso4_widths_shallow.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
       {"pbso4_widths_u", {{"PBSO4.XRA", "pbso4_widths_u.dat"}}, {{10.6, 4.63}}, 15, 4.8283},
+      {"pbso4_widths_u_ias", {{"PBSO4.XRA", "pbso4_widths_u_ias.dat"}}, {{10.6, 4.63}}, 15, 4.8284},
   });
 }
 

@@ -166,6 +166,7 @@ TEST(Width_Edges, ASquareBackInItsClampSoonAfterItCameOutIsHeldAtItsEdge) {
   const std::vector<Row> rows = {
       {"into the clamp once", {{0.001f, 0.0f}, {-0.001f, 0.5f}}, false},
       {"out and back in by a short step", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 1.5f}}, true},
+      {"out and back in by a step of three deviations", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 3.0f}}, true},
       {"out and back in by a long step", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {-0.0002f, 8.0f}}, false},
       {"back in four cycles after it came out", {{-0.001f, 0.0f}, {0.0005f, 0.5f}, {0.0004f, 0.5f}, {0.0003f, 0.5f},
                                                  {0.0002f, 0.5f}, {-0.0002f, 0.5f}}, true},
