@@ -19,9 +19,10 @@ namespace grafel {
 
 namespace fr = gemlat::free_read;
 
-bool Read_Pik_Line(std::istream& in, std::string& line) {
+bool Read_Pik_Line(std::istream& in, std::string& line, long long* at) {
   std::string l;
   while (ftext::Get_Line(in, l)) {
+    if (at) ++*at;
     if (l.size() > 150) l.resize(150);
     std::string a = ftext::Adjustl(l);
     if (!a.empty() && a[0] == '!') continue;
@@ -76,19 +77,7 @@ void Read_Pik_File(const std::string& file_name, bool& error, std::string* messa
   // The records are counted to name the line of a failure.
   long long at = 0;
   std::string line;
-  const auto next = [&]() {
-    std::string l;
-    while (ftext::Get_Line(in, l)) {
-      ++at;
-      if (l.size() > 150) l.resize(150);
-      std::string a = ftext::Adjustl(l);
-      if (!a.empty() && a[0] == '!') continue;
-      line = std::string(ftext::Trim(a));
-      return true;
-    }
-    line.clear();
-    return false;
-  };
+  const auto next = [&]() { return Read_Pik_Line(in, line, &at); };
   std::vector<double> v;
   std::string why;
   // The values of the next line by kinds: false, the failure said with its line, when it has

@@ -8,8 +8,9 @@
 namespace grafel {
 
 // Reads records until one whose first non-blank character is not "!", returned
-// left-adjusted (150 characters at most); false at the end of the input.
-bool Read_Pik_Line(std::istream& in, std::string& line);
+// left-adjusted (150 characters at most); false at the end of the input. With at, the
+// records read are counted there (to name the line of a failure).
+bool Read_Pik_Line(std::istream& in, std::string& line, long long* at = nullptr);
 
 // Reads a peak file into the fit set-up. On failure one message is shown (or, with message,
 // stored there instead) and error becomes true; on success error is left as it was.
