@@ -144,6 +144,15 @@ void Close_On_Final_Pass(Cycle_Model& m, Cycle_Outcome& out, const std::vector<C
   Close_At_Kept_Values(m, out, kept, cycle, state);
 }
 
+bool Release_Holds_After_Lift(Cycle_Outcome& out, Step_Control& s, int c) {
+  if (out.Widths_Raised_At != c || out.Held_List.empty()) return false;
+  std::fill(s.hold.begin(), s.hold.end(), 0);
+  s.step_held = false;
+  out.Held_List.clear();
+  out.Held = false;
+  return true;
+}
+
 bool Step_Took_A_Scale_To_Its_Floor(const Cycle_Model& m, const Step_Control& s) {
   const std::string floors = Scales_At_Their_Floor(m);
   return !floors.empty() && floors != s.floors_before;
