@@ -156,9 +156,10 @@ struct Cycle_Model {
   // Gives every reflection left with no width a width again: applies the corrections of
   // Widthless_Lift (width_edges.h) at cycle `cycle` with the deviations of `last`, the solution
   // of the cycle, and builds the records of the patterns at the values they give. Returns the
-  // corrections, empty when there were none to make. Without the hook a claim at such values is
-  // only denied.
-  std::function<std::vector<float>(int cycle, const Normal_Equations& last)> Raise_Widths;
+  // corrections, empty when there were none to make. With narrow, the reflections narrower than a
+  // step of their pattern are widened so as well. Without the hook a claim at such values is only
+  // denied.
+  std::function<std::vector<float>(int cycle, const Normal_Equations& last, bool narrow)> Raise_Widths;
   Width_Edge_Memory Width_Memory;
   // What the run built once from the values it started with, built again from the current
   // values before a claim of convergence or of a best state (Claim_Stands of claims.h): the

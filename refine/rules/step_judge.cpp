@@ -423,6 +423,17 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
       still = false;
       out.Back_To_Best = false;
     }
+    // Or narrower than one step of their pattern.
+    if (still) {
+      const std::string narrow = Narrow_Peaks_Text(patterns);
+      if (!narrow.empty()) {
+        still = false;
+        out.Back_To_Best = false;
+        if (out.Not_A_Minimum.empty())
+          out.Not_A_Minimum = narrow + " at the values it ends with, their peaks missing from the fit: start U, V, W nearer the"
+                                       " widths of the data";
+      }
+    }
     // The last cycle's claim found the reflection list changed (or raised the widths): no cycle
     // has sought the minimum of what it built anew, and none is claimed.
     if (still && out.Lists_Built_Anew) {
