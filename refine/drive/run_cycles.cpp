@@ -1158,7 +1158,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Chi2_Rising = out.Chi2_Rose;
   s.Chi2_Last_Cycle = out.Chi2_Current;
   s.Clamped_Widths = out.Clamped_Widths;
-  s.Narrow_Widths = Narrow_Peaks_Text(run.Patterns);
+  // A run whose claim did not stand for peaks narrower than a step names them at its end.
+  s.Narrow_Widths = out.Refused_For_Narrow_Peaks && !out.Converged ? Narrow_Peaks_Text(run.Patterns) : std::string();
   // The final profile is that of the values after the last shifts: one more pass without
   // derivatives, so that the outputs show the model they write. A run that applied no shift
   // (a calculation) has that profile already: nothing it depends on has moved since.

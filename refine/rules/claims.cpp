@@ -175,6 +175,7 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
                             " convergence is claimed"));
     out.Not_A_Minimum = narrow + " at the values it ends with, their peaks missing from the fit: start U, V, W nearer the widths"
                                  " of the data";
+    out.Refused_For_Narrow_Peaks = true;
     return false;
   };
   const bool lists = m.Build_Again && m.Build_Again(c);

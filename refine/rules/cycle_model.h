@@ -274,6 +274,8 @@ struct Cycle_Outcome {
   // The values the run went back to after the cycles would have stood at a minimum but for what
   // was built again at them (Judge_Last_Step): why they do not, for the end of the run.
   std::string Not_A_Minimum;
+  // A claim was refused for reflections narrower than one step of their pattern.
+  bool Refused_For_Narrow_Peaks = false;
 };
 
 // The name of parameter k (1..npar), trimmed; empty for a number without a name.

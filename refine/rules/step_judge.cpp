@@ -429,6 +429,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
       if (!narrow.empty()) {
         still = false;
         out.Back_To_Best = false;
+        out.Refused_For_Narrow_Peaks = true;
         if (out.Not_A_Minimum.empty())
           out.Not_A_Minimum = narrow + " at the values it ends with, their peaks missing from the fit: start U, V, W nearer the"
                                        " widths of the data";
