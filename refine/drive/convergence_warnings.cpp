@@ -190,6 +190,9 @@ std::vector<std::string> Closing_Lines(const Cycle_Summary& s) {
 std::vector<std::string> Convergence_Warning_Lines(const Cycle_Summary& s) {
   std::vector<std::string> lines = Closing_Lines(s);
   // [bound: width-floor]
+  // Where the closing verdict does not say so already.
+  if (!s.Narrow_Widths.empty() && Closing_Verdict(s) != Run_End_Verdict::Unsettled)
+    lines.push_back(" => WARNING: " + s.Narrow_Widths + " in the last cycle: check U, V, W");
   if (s.Clamped_Widths > 0)
     lines.push_back(fortio::Format("(A,I6,A)", " => WARNING:", s.Clamped_Widths,
                                    " reflections with a negative square of the Gaussian FWHM in the last cycle (HG fixed to "

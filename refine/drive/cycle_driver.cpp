@@ -250,6 +250,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                            " start the scale nearer its value, or refine the scale and the background alone"
                                            " for the first cycles"));
       if (v == Step_Verdict::End_Cycles) break;
+      Release_Holds_After_Lift(out, sc, c);
     }
     out.Objective = objective.Value;
     out.Objective_Rounding = objective.Rounding;
@@ -571,6 +572,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       out.Step_History.clear();
       out.Objective_History.clear();
     }
+    Release_Holds_After_Lift(out, sc, c);
     // A test met at a quiet phase of a swing: the cycles end, without convergence, and the end of
     // the run takes the best state of the swing.
     if (converged && !sc.step_held && Swing_Denies_Convergence(m, out, c, "the shifts met the test of convergence")) break;

@@ -1105,8 +1105,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar, &m.Width_Memory);
   };
   m.Note_Widths = [&run, &m](float step) { Note_Width_Squares(run.Patterns, m.Width_Memory, step); };
-  m.Raise_Widths = [&run, &m, npar](int cycle, const Normal_Equations& last) {
-    std::vector<float> lift = Widthless_Lift(run.Patterns, Pcr_Model_State().Head.R_pr, npar);
+  m.Raise_Widths = [&run, &m, npar](int cycle, const Normal_Equations& last, bool narrow) {
+    std::vector<float> lift = Widthless_Lift(run.Patterns, Pcr_Model_State().Head.R_pr, npar, narrow);
     if (lift.empty() || last.npar != npar) return std::vector<float>{};
     Normal_Equations step = last;
     step.VX = lift;
@@ -1158,6 +1158,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   s.Chi2_Rising = out.Chi2_Rose;
   s.Chi2_Last_Cycle = out.Chi2_Current;
   s.Clamped_Widths = out.Clamped_Widths;
+  // A run whose claim did not stand for peaks narrower than a step names them at its end.
+  s.Narrow_Widths = out.Refused_For_Narrow_Peaks && !out.Converged ? Narrow_Peaks_Text(run.Patterns) : std::string();
   // The final profile is that of the values after the last shifts: one more pass without
   // derivatives, so that the outputs show the model they write. A run that applied no shift
   // (a calculation) has that profile already: nothing it depends on has moved since.

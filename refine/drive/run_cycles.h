@@ -24,6 +24,8 @@ struct Cycle_Summary {
   bool Chi2_Rising = false;
   float Chi2_Last_Cycle = 0.0f;   // the Chi2 of the last cycle computed
   int Clamped_Widths = 0;         // reflections with a fixed (clamped) HG in the last cycle
+  // The reflections narrower than one step of their pattern at the end (Narrow_Peaks_Text).
+  std::string Narrow_Widths;
   // The profile was computed once more after the cycles, from the values their shifts left
   // (not when no shift was applied: a calculation keeps the profile of its one pass).
   bool Final_Profile = false;

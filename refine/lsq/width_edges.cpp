@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/pattern_cycle.h"
 
@@ -241,7 +244,45 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
   return out;
 }
 
-std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar) {
+namespace {
+
+// The position of reflection i of the powder pattern p, in the units of its points.
+double Position_Of(const Cycle_Pattern& p, std::size_t i) {
+  if (p.Uni == 1) return p.Tof_Peaks[i].T0;
+  if (p.Uni == 2) return p.Energy_Peaks[i].E0;
+  if (p.Mode.Road != Cw_Mode_Road::General) return p.Mode.Peaks[i].Two_Theta;
+  return p.Peaks[i].T_B;
+}
+
+// The spacing of the points of p where position lies; 0 outside them.
+float Step_At(const Cycle_Pattern& p, double position) {
+  const std::size_t n = p.x.size();
+  if (n < 2) return 0.0f;
+  const bool rising = p.x[n - 1] >= p.x[0];
+  const double lo = rising ? p.x[0] : p.x[n - 1], hi = rising ? p.x[n - 1] : p.x[0];
+  if (!(position >= lo && position <= hi)) return 0.0f;
+  const auto at = rising ? std::lower_bound(p.x.begin(), p.x.end(), static_cast<float>(position))
+                         : std::lower_bound(p.x.begin(), p.x.end(), static_cast<float>(position), std::greater<float>());
+  std::size_t k = static_cast<std::size_t>(at - p.x.begin());
+  k = std::clamp<std::size_t>(k, 1, n - 1);
+  return std::abs(p.x[k] - p.x[k - 1]);
+}
+
+// Whether the reflection of key in p (whole: its width as the visitor gives it) is narrower than
+// the step of the points where it lies; position, its place.
+bool Narrower_Than_Its_Step(const Cycle_Pattern& p, long key, float whole, double& position) {
+  const std::size_t i = static_cast<std::size_t>(key % 10000000L);
+  // The whole width as a FWHM in the units of the points (the visitor gives a sigma for a time
+  // of flight).
+  const float fwhm = p.Uni == 1 ? whole * 2.35482f : whole;
+  position = Position_Of(p, i);
+  const float step = Step_At(p, position);
+  return step > 0.0f && fwhm < step;
+}
+
+}  // namespace
+
+std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar, bool narrow) {
   if (npar < 1 || !(R_pr > 0.0f)) return {};
   std::vector<float> vx(static_cast<std::size_t>(npar), 0.0f);
   bool any = false;
@@ -254,9 +295,12 @@ std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, fl
     // The rise each constant term needs (by its number, with its multiplier): the deepest of its
     // reflections brought to the floor.
     std::map<int, std::pair<float, float>> rise;
-    Visit_Squares(p, [&](long, int, float square, float whole, auto&&, std::pair<int, float> constant) {
+    Visit_Squares(p, [&](long key, int, float square, float whole, auto&&, std::pair<int, float> constant) {
       const auto [number, mult] = constant;
-      if (!(square < 0.0f) || whole > No_Width || number < 1 || number > npar || mult == 0.0f) return;
+      double at = 0.0;
+      const bool widthless = square < 0.0f && !(whole > No_Width);
+      if (!(widthless || (narrow && Narrower_Than_Its_Step(p, key, whole, at))) || number < 1 || number > npar || mult == 0.0f)
+        return;
       auto& r = rise[number];
       r.first = mult;
       r.second = std::max(r.second, floor - square);
@@ -265,6 +309,7 @@ std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, fl
       // A rise beyond the widest square would widen every peak of the pattern past the widths it
       // has (a term held below 0 that the minimum keeps clamping): no lift.
       if (r.second > widest) return {};
+      if (!(r.second > 0.0f)) continue;
       float& v = vx[static_cast<std::size_t>(number - 1)];
       const float need = r.second / (R_pr * r.first);
       if (std::abs(need) > std::abs(v)) v = need;
@@ -290,6 +335,52 @@ int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns) {
     });
   }
   return n;
+}
+
+std::vector<Narrow_Peaks> Narrower_Than_A_Step(const std::vector<Cycle_Pattern>& patterns) {
+  std::vector<Narrow_Peaks> out;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!Powder(p)) continue;
+    Narrow_Peaks n{p.Number, p.Uni, 0, 0.0, 0.0};
+    Visit_Squares(p, [&](long key, int, float square, float whole, auto&& terms, auto&&) {
+      // A square below 0 is clamped, told as such.
+      if (square < 0.0f) return;
+      bool refined = true, any = false;
+      terms([&refined, &any](const auto& term, float d_square) {
+        const auto [number, mult] = Number_Of(term);
+        if (Value_Of(term) * d_square == 0.0f) return;
+        any = true;
+        if (number < 1 || mult == 0.0f) refined = false;
+      });
+      if (!refined || !any) return;
+      double at = 0.0;
+      if (!Narrower_Than_Its_Step(p, key, whole, at)) return;
+      if (n.Reflections == 0 || at < n.From) n.From = at;
+      if (n.Reflections == 0 || at > n.To) n.To = at;
+      ++n.Reflections;
+    });
+    if (n.Reflections > 0) out.push_back(n);
+  }
+  return out;
+}
+
+std::string Narrow_Peaks_Text(const std::vector<Cycle_Pattern>& patterns) {
+  const std::vector<Narrow_Peaks> narrow = Narrower_Than_A_Step(patterns);
+  if (narrow.empty()) return {};
+  int count = 0;
+  std::string where;
+  for (const Narrow_Peaks& n : narrow) {
+    count += n.Reflections;
+    const char* unit = n.Uni == 1 ? "TOF" : n.Uni == 2 ? "energy" : "2theta";
+    where += (where.empty() ? "" : "; ") +
+             fortio::Format("(I0,A,A,A,A,A,A,I0)", n.Reflections, " at ", unit, " ",
+                            ftext::Trimmed_Both(fortio::Format("(F12.3)", n.From)),
+                            n.Reflections > 1 ? " to " + ftext::Trimmed_Both(fortio::Format("(F12.3)", n.To)) : std::string(),
+                            " in pattern ", n.Pattern);
+  }
+  return fortio::Format("(I0,A,A,A)", count,
+                        " reflection(s) are narrower than one step of their pattern (", where,
+                        "; the square of their Gaussian FWHM at its edge, every term of it refined)");
 }
 
 std::vector<Widths_At_Edge> Widths_Held_At_Edges(const std::vector<Cycle_Pattern>& patterns, const std::vector<Width_Edge>& bound) {

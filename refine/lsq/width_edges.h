@@ -39,6 +39,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <string>
 #include <vector>
 
 namespace rivano {
@@ -109,8 +110,10 @@ std::vector<Width_Edge> Width_Edges_Crossed(const std::vector<Cycle_Pattern>& pa
 // comes out at a quarter of the widest square of its pattern, all the others rising by as
 // much. Only refined terms move; empty when no reflection has lost its width, none of their
 // constant terms is refined, or a rise would exceed the widest square of its pattern (the peaks
-// would all widen beyond the widths the pattern has).
-std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar);
+// would all widen beyond the widths the pattern has). With narrow, the reflections narrower than
+// the step of their pattern's points (their square at its edge, Narrower_Than_A_Step) are lifted
+// so as well.
+std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar, bool narrow = false);
 
 // The reflections of the refined powder patterns with no width at all (their square clamped,
 // nothing else widening them) whose clamp no fixed value makes: every term that takes part in
@@ -118,6 +121,23 @@ std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, fl
 // peaks, and values settled so stand at no minimum of the data: a rise of those terms brings
 // the peaks back. (A user who fixes a term below 0 asks for the clamp.)
 int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns);
+
+// The reflections of a refined powder pattern whose whole width (FWHM) is below the step of the
+// pattern's points where they lie, their Gaussian square not below 0 (not clamped) and every
+// term of it refined: a peak that
+// falls between two points, or on one alone, gives its widths' terms no derivative that could
+// widen it, and values settled so stand at the edge of the squares (V^2 = 4UW), at no minimum of
+// the data. By pattern: how many, and the positions of the first and the last (in the units of
+// the pattern's points).
+struct Narrow_Peaks {
+  int Pattern = 0, Uni = 0, Reflections = 0;
+  double From = 0.0, To = 0.0;
+};
+std::vector<Narrow_Peaks> Narrower_Than_A_Step(const std::vector<Cycle_Pattern>& patterns);
+
+// Those reflections told for a claim that does not stand, or for the end of a run: how many,
+// and where in each pattern. Empty where there are none.
+std::string Narrow_Peaks_Text(const std::vector<Cycle_Pattern>& patterns);
 
 // The reflections whose square the last solution held at its edge (the bounds it stopped at,
 // `bound`, of squares held there), by pattern and phase.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/fortio/fortio.h"
+#include "platform/text/fixed_text.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/pattern_cycle.h"
 #include "refine/lsq/width_edges.h"
@@ -116,17 +117,25 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   // moderate rise gives each a width again (Widthless_Lift), and the cycles go on from there,
   // with every peak in the fit; a claim at values where that cannot be done, or after it was,
   // stands as the cycles found it.
-  if (out.Widthless > 0 && out.Widths_Raised_At == 0 && m.Raise_Widths) {
-    const std::vector<float> lift = m.Raise_Widths(c, out.Last);
+  // Peaks narrower than a step of their pattern, their squares at the edge without crossing it,
+  // are as good as missing: their widths are raised so as well.
+  const std::string narrow = out.Widthless > 0 || out.Widths_Raised_At != 0 ? std::string() : Narrow_Peaks_Text(*m.Patterns);
+  if ((out.Widthless > 0 || !narrow.empty()) && out.Widths_Raised_At == 0 && m.Raise_Widths) {
+    const std::vector<float> lift = m.Raise_Widths(c, out.Last, !narrow.empty());
     if (!lift.empty()) {
       out.Widths_Raised_At = c;
       std::string raised;
       for (std::size_t k = 0; k < lift.size(); ++k)
         if (lift[k] != 0.0f) raised += (raised.empty() ? "" : ", ") + Parameter_Name(m, static_cast<int>(k) + 1);
-      Say(m, fortio::Format("(A,I4,A,A,A,I6,A,A,A)", " => Cycle", c, ": ", claim, ", but", out.Widthless,
-                            " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else widening"
-                            " them), their peaks missing from the fit: ",
-                            raised, " raised until every reflection has a width, and the cycles go on"));
+      if (narrow.empty())
+        Say(m, fortio::Format("(A,I4,A,A,A,I6,A,A,A)", " => Cycle", c, ": ", claim, ", but", out.Widthless,
+                              " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else widening"
+                              " them), their peaks missing from the fit: ",
+                              raised, " raised until every reflection has a width, and the cycles go on"));
+      else
+        Say(m, fortio::Format("(A,I4,A,A,A,A,A,A,A)", " => Cycle", c, ": ", claim, ", but ", narrow,
+                              ", their peaks missing from the fit: ", raised,
+                              " raised until every reflection is wider than a step, and the cycles go on"));
       // A new start: the next cycle is judged against the sum at the raised widths, and the
       // steps before them were those of another problem.
       out.Reorder = true;
@@ -143,18 +152,30 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   // neither the list nor the reflections reaching each point have changed the problem at these
   // values: a claim refused here leaves the values as they are.
   const auto stands_with_every_width = [&m, &out, c, &claim]() {
-    if (out.Widthless <= 0) return true;
-    const int owed = Widthless_Of_Refined_Terms(*m.Patterns);
-    if (owed <= 0) return true;
+    const int owed = out.Widthless > 0 ? Widthless_Of_Refined_Terms(*m.Patterns) : 0;
+    if (owed > 0) {
+      if (out.Not_A_Minimum.empty())
+        Say(m, fortio::Format("(A,I4,A,A,A,I6,A)", " => Cycle", c, ": ", claim, ", but", owed,
+                              " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else"
+                              " widening them, every term of it refined), their peaks missing from the fit: these values"
+                              " stand at no minimum of the data, and no convergence is claimed"));
+      out.Not_A_Minimum = fortio::Format("(I0,A)", owed,
+                                         " reflection(s) have no width at the values it ends with (the square of their Gaussian"
+                                         " FWHM below 0, every term of it refined), their peaks missing from the fit: start U,"
+                                         " V, W nearer the widths of the data");
+      return false;
+    }
+    // Peaks narrower than a step of their pattern, whose square sits at its edge without
+    // crossing it, are missing from the fit as well.
+    const std::string narrow = Narrow_Peaks_Text(*m.Patterns);
+    if (narrow.empty()) return true;
     if (out.Not_A_Minimum.empty())
-      Say(m, fortio::Format("(A,I4,A,A,A,I6,A)", " => Cycle", c, ": ", claim, ", but", owed,
-                            " reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else"
-                            " widening them, every term of it refined), their peaks missing from the fit: these values"
-                            " stand at no minimum of the data, and no convergence is claimed"));
-    out.Not_A_Minimum = fortio::Format("(I0,A)", owed,
-                                       " reflection(s) have no width at the values it ends with (the square of their Gaussian"
-                                       " FWHM below 0, every term of it refined), their peaks missing from the fit: start U,"
-                                       " V, W nearer the widths of the data");
+      Say(m, fortio::Format("(A,I4,A,A,A,A,A)", " => Cycle", c, ": ", claim, ", but ", narrow,
+                            ", their peaks missing from the fit: these values stand at no minimum of the data, and no"
+                            " convergence is claimed"));
+    out.Not_A_Minimum = narrow + " at the values it ends with, their peaks missing from the fit: start U, V, W nearer the widths"
+                                 " of the data";
+    out.Refused_For_Narrow_Peaks = true;
     return false;
   };
   const bool lists = m.Build_Again && m.Build_Again(c);

@@ -156,9 +156,10 @@ struct Cycle_Model {
   // Gives every reflection left with no width a width again: applies the corrections of
   // Widthless_Lift (width_edges.h) at cycle `cycle` with the deviations of `last`, the solution
   // of the cycle, and builds the records of the patterns at the values they give. Returns the
-  // corrections, empty when there were none to make. Without the hook a claim at such values is
-  // only denied.
-  std::function<std::vector<float>(int cycle, const Normal_Equations& last)> Raise_Widths;
+  // corrections, empty when there were none to make. With narrow, the reflections narrower than a
+  // step of their pattern are widened so as well. Without the hook a claim at such values is only
+  // denied.
+  std::function<std::vector<float>(int cycle, const Normal_Equations& last, bool narrow)> Raise_Widths;
   Width_Edge_Memory Width_Memory;
   // What the run built once from the values it started with, built again from the current
   // values before a claim of convergence or of a best state (Claim_Stands of claims.h): the
@@ -273,6 +274,8 @@ struct Cycle_Outcome {
   // The values the run went back to after the cycles would have stood at a minimum but for what
   // was built again at them (Judge_Last_Step): why they do not, for the end of the run.
   std::string Not_A_Minimum;
+  // A claim was refused for reflections narrower than one step of their pattern.
+  bool Refused_For_Narrow_Peaks = false;
 };
 
 // The name of parameter k (1..npar), trimmed; empty for a number without a name.

@@ -144,6 +144,15 @@ void Close_On_Final_Pass(Cycle_Model& m, Cycle_Outcome& out, const std::vector<C
   Close_At_Kept_Values(m, out, kept, cycle, state);
 }
 
+bool Release_Holds_After_Lift(Cycle_Outcome& out, Step_Control& s, int c) {
+  if (out.Widths_Raised_At != c || out.Held_List.empty()) return false;
+  std::fill(s.hold.begin(), s.hold.end(), 0);
+  s.step_held = false;
+  out.Held_List.clear();
+  out.Held = false;
+  return true;
+}
+
 bool Step_Took_A_Scale_To_Its_Floor(const Cycle_Model& m, const Step_Control& s) {
   const std::string floors = Scales_At_Their_Floor(m);
   return !floors.empty() && floors != s.floors_before;
@@ -419,6 +428,18 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     if (still && out.Widthless > 0 && Widthless_Of_Refined_Terms(patterns) > 0) {
       still = false;
       out.Back_To_Best = false;
+    }
+    // Or narrower than one step of their pattern.
+    if (still) {
+      const std::string narrow = Narrow_Peaks_Text(patterns);
+      if (!narrow.empty()) {
+        still = false;
+        out.Back_To_Best = false;
+        out.Refused_For_Narrow_Peaks = true;
+        if (out.Not_A_Minimum.empty())
+          out.Not_A_Minimum = narrow + " at the values it ends with, their peaks missing from the fit: start U, V, W nearer the"
+                                       " widths of the data";
+      }
     }
     // The last cycle's claim found the reflection list changed (or raised the widths): no cycle
     // has sought the minimum of what it built anew, and none is claimed.

@@ -34,6 +34,11 @@ struct Step_Control {
   std::string floors_before;
 };
 
+// The widths were raised at cycle c (a new start from values where reflections had no width):
+// the parameters held for steps that failed before it are free again, those steps having been
+// taken where peaks were missing from the fit. True when any was held.
+bool Release_Holds_After_Lift(Cycle_Outcome& out, Step_Control& s, int c);
+
 // What the cycles do after the step control judged the previous step.
 enum class Step_Verdict { Go_On, Pass_Failed, End_Cycles, Scale_Floored };
 

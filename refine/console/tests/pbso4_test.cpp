@@ -239,6 +239,27 @@ TEST_F(Pbso4, AClaimRefusedForPeaksWithoutWidthStillBuildsWhatChangedAgain) {
   }
 }
 
+// Two neutron starts whose cycles go on from a lift of W. From U V W 0.12, -0.55, 0.32 a step
+// of W fails at every length at cycle 16 and W is held; the lift at the next claim raises it:
+// the hold, made where peaks were missing, is released there, where the code of commit 592fbdc4
+// kept it and ended at global Chi2 62.7 with W held. The second file stands at V^2 = 4UW (the
+// Gaussian width reaches zero near 123 degrees, 15 reflections narrower than the step of 0.05,
+// no square below zero), where the same code claimed convergence at cycle 1 at 70.3: the claim
+// names those reflections and W is raised. Both converge at the data's minimum.
+TEST_F(Pbso4, NeutronStartsGoOnFromTheLiftOfTheirWidths) {
+  Run_And_Hold({
+      {"pbso4_widths_neutron_held", {{"PBSO4.CWN", "pbso4_widths_neutron_held.dat"}}, {{4.30, 4.90}}, 26, 4.9991},
+      {"pbso4_widths_neutron_edge", {{"PBSO4.CWN", "pbso4_widths_neutron_edge.dat"}}, {{4.30, 4.90}}, 10, 4.9991},
+  });
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::string edge = Slurp(dir_ / "pbso4_widths_neutron_edge" / "console.txt");
+  EXPECT_NE(edge.find("=> Cycle   1: the shifts met the test of convergence, but 15 reflection(s) are narrower than one step of"
+                      " their pattern (15 at 2theta 120.529 to 126.160 in pattern 1;"),
+            std::string::npos)
+      << edge;
+  EXPECT_NE(edge.find("W-Cagl_ph1_pat1 raised until every reflection is wider than a step"), std::string::npos) << edge;
+}
+
 // The joint start from X-ray V W -0.03, 0.004 and neutron U V W 0.12, -0.55, 0.32 claims
 // convergence at cycle 19 with a last step (within Eps times the deviations) that moves windows
 // of its peaks across points: on the reflections reaching each point that the cycle kept the

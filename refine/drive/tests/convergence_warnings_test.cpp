@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -83,6 +85,26 @@ TEST_F(Convergence_Warnings_Test, TheWidthsHeldAtTheirEdgeAreNamed) {
             0u)
       << lines[1];
   EXPECT_NE(lines[2].find("680 reflections with a negative square"), std::string::npos) << lines[2];
+}
+
+// Peaks narrower than a step that kept a claim from standing are named at the end, once: by a
+// line of their own under another verdict (a swing here), by the verdict where it is the closing
+// reason of a run stopped short of its minimum.
+TEST_F(Convergence_Warnings_Test, PeaksNarrowerThanAStepAreNamedOnce) {
+  const std::string narrow = "15 reflection(s) are narrower than one step of their pattern (15 at 2theta 120.529 to 126.160 in pattern 1;"
+                             " the square of their Gaussian FWHM at its edge, every term of it refined)";
+  Cycle_Summary s;
+  s.Swinging = {{"V-Cagl_ph1_pat1", 0.35f}};
+  s.Narrow_Widths = narrow;
+  std::vector<std::string> lines = Convergence_Warning_Lines(s);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), " => WARNING: " + narrow + " in the last cycle: check U, V, W"), 1) << lines.size();
+  s.Swinging.clear();
+  s.Cycles_Done = 30;
+  s.Unsettled = narrow + " at the values it ends with, their peaks missing from the fit: start U, V, W nearer the widths of the data";
+  lines = Convergence_Warning_Lines(s);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("without reaching a minimum: " + narrow), std::string::npos) << lines[0];
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("narrower") != std::string::npos; }), 1);
 }
 
 // A run that went back to its best values says so: a warning naming the parameter whose step

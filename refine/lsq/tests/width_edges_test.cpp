@@ -299,5 +299,56 @@ TEST(Width_Edges, ReflectionsWithNoWidthAreLiftedByTheConstantTerm) {
   EXPECT_TRUE(Widthless_Lift({Pattern({{0.01f, 0.1f, 0.9f}, {-0.003f, 1.0e-10f, 1.2f}})}, 0.0f, 3).empty());
 }
 
+// A peak narrower than the step of the points where it lies falls between them: with every term
+// of its Gaussian square refined it is told (by pattern, with the first and last position), and
+// the lift asked for such peaks raises W until the square of the narrowest comes out at a quarter
+// of the widest square. The step is the spacing of the points at the peak: the same peak where
+// the points are closer, one outside them, or one whose W is fixed, is none of them.
+TEST(Width_Edges, PeaksNarrowerThanAStepAreToldAndLifted) {
+  struct Row {
+    const char* name;
+    double position;
+    int w_number;
+    int told;   // reflections told: 0 or 1 (the narrow one)
+  };
+  const std::vector<Row> rows = {
+      {"narrower than the step of 0.05 where it lies", 60.0, 3, 1},
+      {"as narrow where the points are 0.01 apart", 20.0, 3, 0},
+      {"beyond the last point", 130.0, 3, 0},
+      {"W fixed", 60.0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // A wide peak and a narrow one (FWHM 0.03, its square just above 0).
+    Cycle_Pattern p = Pattern({{0.04f, 0.2f, 0.5f}, {0.0009f, 0.03f, 0.6f}});
+    for (auto slot : {Cw_Slot::U, Cw_Slot::V, Cw_Slot::W}) p.Phases[0][slot].value = 0.01f;
+    p.Phases[0][Cw_Slot::W].number = row.w_number;
+    p.Peaks[0].T_B = 40.0;
+    p.Peaks[1].T_B = row.position;
+    // Points 0.01 apart up to 30 degrees, 0.05 apart on to 120.
+    for (double x = 10.0; x < 30.0; x += 0.01) p.x.push_back(static_cast<float>(x));
+    for (double x = 30.0; x <= 120.0 + 1.0e-9; x += 0.05) p.x.push_back(static_cast<float>(x));
+    const std::vector<Narrow_Peaks> told = Narrower_Than_A_Step({p});
+    if (row.told == 0) {
+      EXPECT_TRUE(told.empty());
+      EXPECT_TRUE(Narrow_Peaks_Text({p}).empty());
+      EXPECT_TRUE(Widthless_Lift({p}, 1.0f, 3, true).empty());
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Pattern, 1);
+    EXPECT_EQ(told[0].Reflections, 1);
+    EXPECT_DOUBLE_EQ(told[0].From, row.position);
+    EXPECT_DOUBLE_EQ(told[0].To, row.position);
+    EXPECT_NE(Narrow_Peaks_Text({p}).find("1 reflection(s) are narrower than one step of their pattern (1 at 2theta 60.000 in pattern 1"),
+              std::string::npos);
+    // No lift unless asked for narrow peaks: none has lost its width.
+    EXPECT_TRUE(Widthless_Lift({p}, 1.0f, 3).empty());
+    const std::vector<float> vx = Widthless_Lift({p}, 1.0f, 3, true);
+    ASSERT_EQ(vx.size(), 3u);
+    EXPECT_NEAR(vx[2], 0.25f * 0.04f - 0.0009f, 1.0e-7f);
+  }
+}
+
 }  // namespace
 }  // namespace rivano
