@@ -19,7 +19,11 @@
 //   second at Rwp 13.1 (Chi2 7.05) after 80; 79d0687b ended both at their best state (cycles
 //   10 and 73). They must converge, no worse than the code of commit 8eb62970 ended on the
 //   same files (the R-factors not corrected for background, as the run gives them): the X-ray
-//   refinement at Rwp 10.4 (Chi2 4.41), the usual start at Rwp 12.2 (Chi2 6.10);
+//   refinement at Rwp 10.4 (Chi2 4.41), the usual start at Rwp 12.2 (Chi2 6.10). The usual
+//   start brings 3 reflections into the range as its cell refines: the code of commit 592fbdc4
+//   found them only at its first claim (cycle 11) and converged at cycle 19; building the lists
+//   again once the shifts are within a deviation finds them at cycle 8, and it must converge
+//   within 15;
 // - the neutron pattern from U V W 0.15, -0.60, 0.30, a pseudo-Voigt whose width is all
 //   Gaussian: 161 of its 199 reflections start with no width at all, their peaks missing from
 //   the profile. The code of commit 926056f8 kept its steps within the widths' bounds until 56
@@ -165,7 +169,7 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_pm", {{"PBSO4.XRA", "pbso4_widths_pm.dat"}}, {{9.23, 3.49}}, 15, 3.6384},
       {"pbso4_widths_joint", {xray, neutrons}, {{10.9, 4.91}, {4.48, 5.29}}, 15, 5.2685},
       {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, 15},
-      {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 25},
+      {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 15},
       {"pbso4_widths_neutron", {{"PBSO4.CWN", "pbso4_widths_neutron.dat"}}, {{4.30, 4.90}}, 25, 4.9991},
       {"pbso4_widths_deep", {{"PBSO4.XRA", "pbso4_widths_deep.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
       {"pbso4_widths_shallow", {{"PBSO4.XRA", "pbso4_widths_shallow.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
