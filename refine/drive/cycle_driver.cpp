@@ -574,11 +574,13 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // Near the test, with every reflection of some width and the sum all but settled, the lists
     // the claim would build again are built now: a reflection that the refined cell brought into
     // the range is then refined with the rest in the cycles the values still take, where the claim
-    // would find it only once the others had settled, and take further cycles for it.
+    // would find it only once the others had settled, and take further cycles for it. Where the
+    // matrix is singular along some direction, or a step is held, the deviations say nothing of
+    // how near the values are.
     const double fell_by = objective_last >= 0.0 ? std::abs(objective_last - objective.Value) : 1.0e37;
     objective_last = objective.Value;
-    if (!converged && c < m.NCY && !out.Lists_Built_Anew && out.Widthless == 0 && std::abs(rmax) * m.Eps <= 1.0f &&
-        fell_by < Settling_Fall * objective.Value)
+    if (!converged && c < m.NCY && !out.Lists_Built_Anew && out.Widthless == 0 && m.Null_Directions.empty() &&
+        !sc.step_held && std::abs(rmax) * m.Eps <= 1.0f && fell_by < Settling_Fall * objective.Value)
       Lists_Built_Again(m, out, c, "the shifts are within one deviation and Chi2 has all but settled, but");
     // Values that swing around a point are the best state the run will claim at its end: where
     // the reflections reaching each point were found for other values, a step that widens the
