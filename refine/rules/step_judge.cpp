@@ -326,6 +326,12 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   const Cycle_Objective last{out.Objective, out.Objective_Rounding};
   const int cycle = out.Cycles_Run;
   Cycle_Objective now = Patterns_Objective(patterns);
+  // The converged values were claimed at the sum of reflections reaching each point as a rerun
+  // of them finds those (the claim found them again where they were kept): the values written
+  // are judged on the ones a rerun of them finds, the final pass's own, so that a rerun starts
+  // where the claim ended (a step within Eps times the deviations can move windows across
+  // points whose tails then count).
+  if (converged) now.On_Base = false;
   if (!Objective_Rose(now, last)) return swinging && !converged ? End_At_The_Centre_Of_The_Swing(m, out, patterns, final_pass) : 0;
   int retries = 0;
   float factor = 1.0f;

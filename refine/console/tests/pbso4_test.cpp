@@ -243,6 +243,44 @@ TEST_F(Pbso4, AClaimRefusedForPeaksWithoutWidthStillBuildsWhatChangedAgain) {
   }
 }
 
+// The joint start from X-ray V W -0.03, 0.004 and neutron U V W 0.12, -0.55, 0.32 claims
+// convergence at cycle 19 with a last step (within Eps times the deviations) that moves windows
+// of its peaks across points: on the reflections reaching each point that the cycle kept the
+// step lowers the sum, on those a rerun of the values written finds it raises it. The code of
+// commit 592fbdc4 kept that step: the claim said global Chi2 5.2680, and the rerun of its
+// written file started (and claimed again) at 5.2684. The values written are the claim's.
+TEST_F(Pbso4, AJointClaimsRerunStartsAtTheClaimedChi2) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.XRA") || !fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared
+                 << " (PBSO4.XRA, PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_joint_rerun";
+  const std::string label = "=> Global user-weighted Chi2 (Bragg contrib.):";
+  std::string claim;
+  for (const char* run : {"run", "rerun"}) {
+    SCOPED_TRACE(run);
+    const fs::path d = dir_ / run;
+    fs::create_directories(d);
+    for (const char* f : {"PBSO4.XRA", "PBSO4.CWN"}) fs::create_symlink(shared / f, d / f);
+    if (claim.empty()) fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), d / (code + ".pcr"));
+    else fs::copy_file(dir_ / "run" / (code + ".pcr"), d / (code + ".pcr"));
+    ASSERT_EQ(Wait(Start(d, {code})), 0) << Slurp(d / "console.txt");
+    const std::string console = Slurp(d / "console.txt");
+    ASSERT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    if (claim.empty()) {
+      claim = console;
+      continue;
+    }
+    // The first cycle of the rerun computes the values written, before any shift.
+    const std::size_t first = console.find(label);
+    ASSERT_NE(first, std::string::npos) << console;
+    const double at_claim = Last_After(claim, label);
+    const double rerun_starts = std::stod(console.substr(first + label.size()));
+    EXPECT_GT(at_claim, 0.0);
+    EXPECT_NEAR(rerun_starts, at_claim, 1.5e-4) << claim << console;
+  }
+}
+
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
   Run_And_Hold({
       {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},
