@@ -281,6 +281,37 @@ TEST_F(Pbso4, AJointClaimsRerunStartsAtTheClaimedChi2) {
   }
 }
 
+// A lengthened step says how many times its length it is applied: at the longest a step may be
+// made the sum along the last did not turn up within that length, and the step does not reach its
+// minimum there (the neutron start from U V W 0.15, -0.60, 0.30 lengthens a step 4 times at cycle
+// 9); below it, the step goes to the minimum.
+TEST_F(Pbso4, ALengthenedStepSaysWhetherItReachesTheMinimumAlongTheLast) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_neutron";
+  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
+  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt");
+  const std::string opening = ": the sum fell farther with the last step than the equations foresaw: this step is applied";
+  int at_longest = 0;
+  std::istringstream in(console);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find(opening);
+    if (at == std::string::npos) continue;
+    const std::string rest = line.substr(at + opening.size());
+    if (rest.rfind(" 4.00 times its length, the most a step is lengthened (the sum along the last did not turn up within"
+                   " that length)",
+                   0) == 0)
+      ++at_longest;
+    else if (rest.find(" times its length, to the minimum of the sum along the last") == std::string::npos ||
+             rest.find("4.00") != std::string::npos)
+      ADD_FAILURE() << line;
+  }
+  EXPECT_GE(at_longest, 1) << console;
+}
+
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
   Run_And_Hold({
       {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},
