@@ -64,6 +64,10 @@ void Say_Null_Direction(const Cycle_Model& m, int c, const Null_Direction& d) {
                         " (the data fix only the combination): none of them is given a deviation or a correlation"));
 }
 
+// The part of itself by which the weighted sum of squares fell in the last cycle below which the
+// fit is settling: the lists are then built again ahead of a claim.
+constexpr double Settling_Fall = 1.0e-3;
+
 // The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
 std::string Pass_Failure(int c) {
   if (c == 0) return " => The run stops: the calculation of the patterns failed (see above)";
@@ -138,6 +142,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   std::vector<std::vector<int>> said_null;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
+  // The weighted sum of squares of the last cycle's pass (none before cycle 1).
+  double objective_last = -1.0;
   // Patterns that weigh unlike keep their parts of the normal matrix for the covariance.
   const bool unlike = npar > 0 && Unlike_Weights(*m.Patterns);
   std::vector<float> before;
@@ -376,8 +382,11 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         if (length != 1.0f) {
           for (float& v : ne.VX) v *= length;
           Say(m, fortio::Format("(A,I4,A,F5.2,A)", " => Cycle", c,
-                                ": the sum fell farther with the last step than the equations foresaw: this step is applied times",
-                                length, ", to the minimum along the last"));
+                                ": the sum fell farther with the last step than the equations foresaw: this step is applied",
+                                length,
+                                length < Longest_Step ? " times its length, to the minimum of the sum along the last"
+                                                      : " times its length, the most a step is lengthened (the sum along the last"
+                                                        " did not turn up within that length)"));
         }
         line = free ? Line_Of_Step(objective.Value, slope, length, out.Retries, m.Unrelaxed_Shifts) : Step_Line{};
       }
@@ -563,6 +572,17 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // A test met at values whose reflections were listed, or found reaching each point, for
     // other values: the cycles go on with them built again (Claim_Stands).
     if (converged && !Claim_Stands(m, out, c, "the shifts met the test of convergence")) converged = false;
+    // Near the test, with every reflection of some width and the sum all but settled, the lists
+    // the claim would build again are built now: a reflection that the refined cell brought into
+    // the range is then refined with the rest in the cycles the values still take, where the claim
+    // would find it only once the others had settled, and take further cycles for it. Where the
+    // matrix is singular along some direction, or a step is held, the deviations say nothing of
+    // how near the values are.
+    const double fell_by = objective_last >= 0.0 ? std::abs(objective_last - objective.Value) : 1.0e37;
+    objective_last = objective.Value;
+    if (!converged && c < m.NCY && !out.Lists_Built_Anew && out.Widthless == 0 && m.Null_Directions.empty() &&
+        !sc.step_held && std::abs(rmax) * m.Eps <= 1.0f && fell_by < Settling_Fall * objective.Value)
+      Lists_Built_Again(m, out, c, "the shifts are within one deviation and Chi2 has all but settled, but");
     // Values that swing around a point are the best state the run will claim at its end: where
     // the reflections reaching each point were found for other values, a step that widens the
     // peaks beyond them is turned back as well, and the swing only shows those windows. They

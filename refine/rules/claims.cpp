@@ -104,6 +104,33 @@ int Points_With_Other_Windows(const std::vector<Cycle_Pattern>& a, const std::ve
 
 }  // namespace
 
+bool Lists_Built_Again(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& what) {
+  if (!m.Patterns || !m.Build_Again) return false;
+  const Cycle_Objective own = Patterns_Objective(*m.Patterns);
+  if (!m.Build_Again(c)) return false;
+  const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
+  // The records built anew get the profile of these values, as a cycle's would.
+  const bool computed = Pass_Found_Again(*m.Patterns, threads);
+  std::string on_it;
+  out.Lists_Built_Anew = true;
+  out.Built_Anew = computed ? Patterns_Objective(*m.Patterns) : own;
+  // The steps so far were those of the old problem: a swing, or shifts that fall cycle after
+  // cycle, are judged on the new one alone.
+  out.Step_History.clear();
+  out.Objective_History.clear();
+  if (computed) {
+    const auto [now, before] = Compared_Chi2_Texts(All_Points_Chi2(out.Built_Anew.Value, *m.Patterns, m.npar, m.NPATT),
+                                                   All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
+    on_it = " (Chi2 over all points on it" + now + ", on the old one" + before + ")";
+  }
+  Say(m, fortio::Format("(A,I4,A,A,A,A,A)", " => Cycle", c, ": ", what,
+                        " the reflection list generated again at these values is another", on_it,
+                        ": the cycles go on with it, and a claim waits for a cycle on an unchanged list"));
+  out.Reorder = true;
+  out.Has_Best = false;
+  return true;
+}
+
 bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim) {
   if (!m.Patterns) return true;
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
@@ -178,32 +205,10 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
     out.Refused_For_Narrow_Peaks = true;
     return false;
   };
-  const bool lists = m.Build_Again && m.Build_Again(c);
   // A list that changed changes the problem: the minimum of the new one is another, whatever the
   // sum at these values. The cycles go on, on the records built anew, and a claim is made only
   // after a cycle on an unchanged list meets its test.
-  if (lists) {
-    // The records built anew get the profile of these values, as a cycle's would.
-    const bool computed = pass(*m.Patterns);
-    std::string on_it;
-    out.Lists_Built_Anew = true;
-    out.Built_Anew = computed ? Patterns_Objective(*m.Patterns) : own;
-    // The steps so far were those of the old problem: a swing, or shifts that fall cycle after
-    // cycle, are judged on the new one alone.
-    out.Step_History.clear();
-    out.Objective_History.clear();
-    if (computed) {
-      const auto [now, before] = Compared_Chi2_Texts(All_Points_Chi2(out.Built_Anew.Value, *m.Patterns, m.npar, m.NPATT),
-                                                     All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
-      on_it = " (Chi2 over all points on it" + now + ", on the old one" + before + ")";
-    }
-    Say(m, fortio::Format("(A,I4,A,A,A,A,A)", " => Cycle", c, ": ", claim,
-                          ", but the reflection list generated again at these values is another", on_it,
-                          ": the cycles go on with it, and a claim waits for a cycle on an unchanged list"));
-    out.Reorder = true;
-    out.Has_Best = false;
-    return false;
-  }
+  if (Lists_Built_Again(m, out, c, claim + ", but")) return false;
   // The cycle's pass found the reflections reaching each point itself.
   const bool table_found = m.Ias == 1 || out.Reorder || c <= 1;
   if (table_found) return stands_with_every_width();

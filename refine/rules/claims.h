@@ -48,6 +48,13 @@ bool Swing_Denies_Convergence(const Cycle_Model& m, Cycle_Outcome& out, int c, c
 // so on the screen and in the listing, the reflections are found again at every cycle from the
 // next on (out.Reorder), the best values kept so far (judged on what is now built anew) are
 // given up, and the cycles go on.
+// Whether the reflection list of some pattern generated again at the values of cycle c is
+// another (Cycle_Model::Build_Again): then the records are built anew, given the profile of
+// these values, the steps so far forgotten, the reflections found reaching each point at every
+// cycle from the next on and the best values kept so far dropped, and the run says so, after
+// `what` (the opening of the line).
+bool Lists_Built_Again(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& what);
+
 bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& claim);
 
 // Why a run whose last claim did not stand (out.Lists_Built_Anew: its list generated again was

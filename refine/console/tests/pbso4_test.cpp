@@ -19,7 +19,11 @@
 //   second at Rwp 13.1 (Chi2 7.05) after 80; 79d0687b ended both at their best state (cycles
 //   10 and 73). They must converge, no worse than the code of commit 8eb62970 ended on the
 //   same files (the R-factors not corrected for background, as the run gives them): the X-ray
-//   refinement at Rwp 10.4 (Chi2 4.41), the usual start at Rwp 12.2 (Chi2 6.10);
+//   refinement at Rwp 10.4 (Chi2 4.41), the usual start at Rwp 12.2 (Chi2 6.10). The usual
+//   start brings 3 reflections into the range as its cell refines: the code of commit 592fbdc4
+//   found them only at its first claim (cycle 11) and converged at cycle 19; building the lists
+//   again once the shifts are within a deviation finds them at cycle 8, and it must converge
+//   within 15;
 // - the neutron pattern from U V W 0.15, -0.60, 0.30, a pseudo-Voigt whose width is all
 //   Gaussian: 161 of its 199 reflections start with no width at all, their peaks missing from
 //   the profile. The code of commit 926056f8 kept its steps within the widths' bounds until 56
@@ -165,7 +169,7 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_pm", {{"PBSO4.XRA", "pbso4_widths_pm.dat"}}, {{9.23, 3.49}}, 15, 3.6384},
       {"pbso4_widths_joint", {xray, neutrons}, {{10.9, 4.91}, {4.48, 5.29}}, 15, 5.2685},
       {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, 15},
-      {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 25},
+      {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 15},
       {"pbso4_widths_neutron", {{"PBSO4.CWN", "pbso4_widths_neutron.dat"}}, {{4.30, 4.90}}, 25, 4.9991},
       {"pbso4_widths_deep", {{"PBSO4.XRA", "pbso4_widths_deep.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
       {"pbso4_widths_shallow", {{"PBSO4.XRA", "pbso4_widths_shallow.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
@@ -296,6 +300,37 @@ TEST_F(Pbso4, AJointClaimsRerunStartsAtTheClaimedChi2) {
     EXPECT_GT(at_claim, 0.0);
     EXPECT_NEAR(rerun_starts, at_claim, 1.5e-4) << claim << console;
   }
+}
+
+// A lengthened step says how many times its length it is applied: at the longest a step may be
+// made the sum along the last did not turn up within that length, and the step does not reach its
+// minimum there (the neutron start from U V W 0.15, -0.60, 0.30 lengthens a step 4 times at cycle
+// 9); below it, the step goes to the minimum.
+TEST_F(Pbso4, ALengthenedStepSaysWhetherItReachesTheMinimumAlongTheLast) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_neutron";
+  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
+  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt");
+  const std::string opening = ": the sum fell farther with the last step than the equations foresaw: this step is applied";
+  int at_longest = 0;
+  std::istringstream in(console);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find(opening);
+    if (at == std::string::npos) continue;
+    const std::string rest = line.substr(at + opening.size());
+    if (rest.rfind(" 4.00 times its length, the most a step is lengthened (the sum along the last did not turn up within"
+                   " that length)",
+                   0) == 0)
+      ++at_longest;
+    else if (rest.find(" times its length, to the minimum of the sum along the last") == std::string::npos ||
+             rest.find("4.00") != std::string::npos)
+      ADD_FAILURE() << line;
+  }
+  EXPECT_GE(at_longest, 1) << console;
 }
 
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
