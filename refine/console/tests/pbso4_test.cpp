@@ -222,6 +222,21 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_u", {{"PBSO4.XRA", "pbso4_widths_u.dat"}}, {{10.6, 4.63}}, 15, 4.8283},
       {"pbso4_widths_u_ias", {{"PBSO4.XRA", "pbso4_widths_u_ias.dat"}}, {{10.6, 4.63}}, 15, 4.8284},
   });
+  if (HasFatalFailure() || IsSkipped()) return;
+  // A last step undone at a claim raised the sum by a few parts in a million, where Chi2 to five
+  // digits reads the same before and after: the message shows the weighted sums that decided
+  // it, far enough apart to read the rise.
+  static const std::regex undone(
+      R"(Chi2 rose from\s+\S+\s+to\s+\S+\s+over all points \(weighted sum of squares from\s+(\S+)\s+to\s+(\S+)\s*, rounding)"
+      R"([^)]*\) with the shifts of cycle\s+\d+, which met the test of convergence: they are undone)");
+  for (const char* code : {"pbso4_widths_xray", "pbso4_widths_deep", "pbso4_widths_shallow"}) {
+    SCOPED_TRACE(code);
+    const std::string console = Slurp(dir_ / code / "console.txt");
+    for (std::sregex_iterator it(console.begin(), console.end(), undone), end; it != end; ++it)
+      EXPECT_LT(std::stod((*it)[1]), std::stod((*it)[2])) << it->str();
+    if (console.find("which met the test of convergence: they are undone") != std::string::npos)
+      EXPECT_TRUE(std::regex_search(console, undone)) << console;
+  }
 }
 
 // The neutron start from U V W 0.10, -0.50, 0.30 loses the width of about 140 reflections at
