@@ -109,15 +109,27 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns) {
   return o;
 }
 
+namespace {
+
+// The pass's own sum decides where it ran away: no window edge doubles the sum, and the sum on
+// the base's windows may leave out the very points where the profile overflowed (a profile
+// matching whose peaks came apart, 0 on the base's windows where its own sum was 1e66).
+bool Own_Sum_Decides(const Cycle_Objective& now, const Cycle_Objective& before) {
+  return std::isfinite(now.Judged()) &&
+         (!std::isfinite(now.Value) || !std::isfinite(static_cast<float>(now.Value)) || now.Value > 2.0 * before.Value);
+}
+
+}  // namespace
+
+double Compared_Sum(const Cycle_Objective& now, const Cycle_Objective& before) {
+  return Own_Sum_Decides(now, before) ? now.Value : now.Judged();
+}
+
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before) {
   // A sum that overflowed (a value run away to where the profile is no longer finite) lies
   // above any finite one: its rounding, infinite too, must not hide the rise.
   if (!std::isfinite(now.Judged())) return std::isfinite(before.Value);
-  // The pass's own sum too, where it ran away: no window edge doubles the sum, and the sum on the
-  // base's windows may leave out the very points where the profile overflowed (a profile
-  // matching whose peaks came apart, 0 on the base's windows where its own sum was 1e66).
-  if (!std::isfinite(now.Value) || !std::isfinite(static_cast<float>(now.Value)) || now.Value > 2.0 * before.Value)
-    return std::isfinite(before.Value);
+  if (Own_Sum_Decides(now, before)) return std::isfinite(before.Value);
   return now.Judged() - before.Value > now.Rounding + before.Rounding;
 }
 

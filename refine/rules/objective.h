@@ -31,6 +31,10 @@ Cycle_Objective Patterns_Objective(const std::vector<Cycle_Pattern>& patterns);
 // two.
 bool Objective_Rose(const Cycle_Objective& now, const Cycle_Objective& before);
 
+// The sum of `now` that Objective_Rose compares with before's: the sum on the base's windows,
+// or the pass's own where that ran away (beyond twice before's, or not finite).
+double Compared_Sum(const Cycle_Objective& now, const Cycle_Objective& before);
+
 // The global Chi2 of the patterns after a profile pass, sum over the refined patterns of
 // W_PAT S / (Npts_Bragg - npar div NPATT), with no report.
 float Patterns_Chi2(const std::vector<Cycle_Pattern>& patterns, int npar, int NPATT);

@@ -55,7 +55,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
                                      Cycle_Objective& objective, bool& rose) {
   const double rise = objective.Judged() - s.objective_before.Value;
   Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
-                        All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
+                        All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
                         " over all points at the shortest): the shifts of cycle", c - 1,
                         " are undone: the run goes back to the values before them (Chi2",
                         All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
@@ -185,8 +185,9 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
                                   " to its floor of 1.0E-10, where the phase gives no intensity")
                  : fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4)", ": Chi2 rose from ",
                                   All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
-                                  All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT), " over all points",
-                                  Sums_Of_A_Rise(s.objective_before.Value, objective.Judged(),
+                                  All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
+                                  " over all points",
+                                  Sums_Of_A_Rise(s.objective_before.Value, Compared_Sum(objective, s.objective_before),
                                                  objective.Rounding + s.objective_before.Rounding),
                                   " with the shifts of cycle", c - 1);
     Say(m, fortio::Format("(A,I4,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, why, ": they are undone and applied times", factor,
@@ -211,7 +212,7 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
   const double rise = objective.Judged() - s.objective_before.Value;
   if (rose && rise <= m.Kink_Rise * s.objective_before.Value) {
     Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
-                          All_Points_Chi2(objective.Judged(), *m.Patterns, npar, m.NPATT),
+                          All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
                           " over all points at the shortest): that step, which raises the weighted sum of squares by",
                           rise / std::max(s.objective_before.Value, 1.0e-30), " of itself, is kept and the cycles go on from it"));
     if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
@@ -366,8 +367,8 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     factor *= 0.5f;
     say(fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4,A,F9.6,A,I2,A,I2,A)",
                        " => The final values: Chi2 rose from ", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                       All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points",
-                       Sums_Of_A_Rise(last.Value, now.Judged(), now.Rounding + last.Rounding),
+                       All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points",
+                       Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding),
                        " with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
                        m.Max_Retries, ")"));
     m.Restore_Values();
@@ -385,8 +386,8 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     if (back) {
       say(fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4,A,G12.5,A)", " => The final values: Chi2 rose from ",
                          All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                         All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points",
-                         Sums_Of_A_Rise(last.Value, now.Judged(), now.Rounding + last.Rounding), " with the shifts of cycle", cycle,
+                         All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points",
+                         Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding), " with the shifts of cycle", cycle,
                          ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
                          All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
       m.Restore_Values();
@@ -399,7 +400,7 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   }
   if (back) {
     say(fortio::Format("(A,G12.5,A,I4,A,G12.5,A)", " => The final values: no shorter step lowered Chi2 (",
-                       All_Points_Chi2(now.Judged(), patterns, m.npar, m.NPATT), " over all points at the shortest): the shifts of cycle", cycle,
+                       All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points at the shortest): the shifts of cycle", cycle,
                        " are undone and the run ends at the values before them, the best it had (Chi2",
                        All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
     m.Restore_Values();
