@@ -292,6 +292,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
     bool holding = false;
+    // The equations before their solution, for the probe of the clamped squares at a claim.
+    Normal_Equations probe_equations;
     // The free step of the cycle's equations, before the bounds of the widths kept it.
     std::vector<float> free_step;
     if (npar >= 1) {
@@ -341,6 +343,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       // The vector of the equations, for the slope of the step along it.
       const std::vector<float> right_side = ne.VX;
+      if (out.Clamped_Widths > 0 && m.Shallow_Clamps && c < m.NCY) probe_equations = unsolved.npar > 0 ? unsolved : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
       free_step = ne.VX;
@@ -572,6 +575,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // A test met at values whose reflections were listed, or found reaching each point, for
     // other values: the cycles go on with them built again (Claim_Stands).
     if (converged && !Claim_Stands(m, out, c, "the shifts met the test of convergence")) converged = false;
+    // A claim with reflections clamped just beyond the edge of their Gaussian squares, which no
+    // step could see lifted: where lifting them lowers the sum, the cycles go on from there.
+    if (converged && probe_equations.npar > 0 && Edge_Probe_Lowers(m, out, c, probe_equations, "the shifts met the test of convergence"))
+      converged = false;
     // Near the test, with every reflection of some width and the sum all but settled, the lists
     // the claim would build again are built now: a reflection that the refined cell brought into
     // the range is then refined with the rest in the cycles the values still take, where the claim
