@@ -404,7 +404,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
           Say(m, fortio::Format("(A,I4,A,F5.2,A)", " => Cycle", c,
                                 ": the last two steps ran one way, the second the shorter, on a flat minimum: this step is applied",
                                 length,
-                                length < Longest_Step ? " times its length, to where the steps that would follow it add up to"
+                                length < Longest_Step ? " times its length, the length it and the steps that would follow it add up to"
                                                       : " times its length, the most a step is lengthened"));
         } else if (length != 1.0f) {
           for (float& v : ne.VX) v *= length;

@@ -241,6 +241,25 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
   }
 }
 
+// From the joint start with the X-ray V and W at -0.02 and 0.003 the steps creep along one
+// direction on a flat minimum: the lengthened step is said with the length it is taken to, a
+// sentence that ends.
+TEST_F(Pbso4, ALengthenedStepOnAFlatMinimumIsSaidWhole) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.XRA") || !fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << ": set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_joint_shallow";
+  for (const char* f : {"PBSO4.XRA", "PBSO4.CWN"}) fs::create_symlink(shared / f, dir_ / f);
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
+  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt");
+  const std::string said = ": the last two steps ran one way, the second the shorter, on a flat minimum: this step is applied ";
+  const std::size_t at = console.find(said);
+  ASSERT_NE(at, std::string::npos) << console;
+  const std::string line = console.substr(at + said.size(), console.find('\n', at) - at - said.size());
+  EXPECT_EQ(line.substr(4), " times its length, the length it and the steps that would follow it add up to") << line;
+}
+
 // The neutron start from U V W 0.10, -0.50, 0.30 loses the width of about 140 reflections at
 // high angle for good (U goes below 0, every term refined; no moderate rise of W gives them one
 // back): the code of commit 23b79265 claimed convergence at cycle 20 at Chi2 214, where the
