@@ -13,6 +13,16 @@ namespace rivano {
 
 namespace {
 
+// Adds f to the term of refined parameter `number` of the edge, or gives the edge that term.
+void Add_Term(Width_Edge& e, int number, float f) {
+  for (auto& t : e.Terms)
+    if (t.first == number) {
+      t.second += f;
+      return;
+    }
+  e.Terms.push_back({number, f});
+}
+
 // A free square falls by at most this part of itself in one step (its width halves), as far as
 // the square root the equations linearised holds, less the square of a minor Gaussian; by the
 // reach times that at a reach above 1, the widest of its pattern excepted.
@@ -133,13 +143,7 @@ struct Edge_Builder {
 
   void Term(int number, float mult, float d_square) {
     if (number < 1 || number > npar || mult == 0.0f || d_square == 0.0f) return;
-    const float f = R * mult * d_square;
-    for (auto& t : e.Terms)
-      if (t.first == number) {
-        t.second += f;
-        return;
-      }
-    e.Terms.push_back({number, f});
+    Add_Term(e, number, R * mult * d_square);
   }
   void Term(const Refined_Term& t, float d_square) { Term(t.number, t.mult, d_square); }
   void Term(const Refined_Value& v, float d_square) { Term(v.Number, v.Multiplier, d_square); }
@@ -371,13 +375,7 @@ std::vector<Width_Edge> Shallow_Clamps(const std::vector<Cycle_Pattern>& pattern
       terms([&](const auto& term, float d_square) {
         const auto [number, mult] = Number_Of(term);
         if (d_square == 0.0f || number < 1 || number > npar || mult == 0.0f) return;
-        const float f = R_pr * mult * d_square;
-        for (auto& t : e.Terms)
-          if (t.first == number) {
-            t.second += f;
-            return;
-          }
-        e.Terms.push_back({number, f});
+        Add_Term(e, number, R_pr * mult * d_square);
       });
       if (e.Terms.empty()) return;
       e.Target = -square;

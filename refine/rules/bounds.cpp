@@ -17,10 +17,9 @@ constexpr int Edge_Rounds = 8;
 
 using Matrix = std::vector<std::vector<double>>;
 
-// Solves the symmetric positive definite system m x = b for each b of rhs, in place (Cholesky,
-// with a ridge of rounding size added where the matrix is not quite definite, when `ridged`).
-// False where it is singular.
-bool Solve_Definite(const Matrix& m, std::vector<std::vector<double>>& rhs, bool ridged = true) {
+}  // namespace
+
+bool Solve_Definite(const std::vector<std::vector<double>>& m, std::vector<std::vector<double>>& rhs, bool ridged) {
   const std::size_t n = m.size();
   double trace = 0.0;
   for (std::size_t i = 0; i < n; ++i) trace += std::abs(m[i][i]);
@@ -58,6 +57,10 @@ bool Solve_Definite(const Matrix& m, std::vector<std::vector<double>>& rhs, bool
   }
   return true;
 }
+
+namespace {
+
+using rivano::Solve_Definite;
 
 // The same for one right-hand side.
 bool Solve_Definite(const Matrix& m, std::vector<double>& b) {

@@ -14,6 +14,12 @@
 
 namespace rivano {
 
+// Solves the symmetric positive definite system m x = b for each b of rhs, in place (Cholesky,
+// with a ridge of rounding size added where the matrix is not quite definite, when `ridged`).
+// False where it is singular.
+bool Solve_Definite(const std::vector<std::vector<double>>& m, std::vector<std::vector<double>>& rhs,
+                    bool ridged = true);
+
 // Holds the parameters flagged in `hold` (1) in the symmetrised equations ne: their rows and
 // columns keep the diagonal alone and their right-hand sides are 0, so that their shifts are 0
 // and the others are solved as with those fixed. True when one is held.

@@ -10,6 +10,7 @@
 #include "refine/lsq/width_edges.h"
 #include "refine/profile/contributing_reflections.h"
 #include "refine/profile/peak_shapes.h"
+#include "refine/rules/bounds.h"
 #include "refine/rules/objective.h"
 #include "refine/rules/step_judge.h"
 
@@ -259,25 +260,9 @@ std::vector<float> Step_To_The_Edges(const Normal_Equations& inverse, const std:
   // The squares move along a few terms only: the rows are solved with a small ridge, which
   // meets them in least squares where there are more rows than terms (Cholesky of G + ridge).
   for (std::size_t i = 0; i < n; ++i) g[i][i] += 1.0e-7 * largest;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t l = 0; l < i; ++l) {
-      double sum = g[i][l];
-      for (std::size_t q = 0; q < l; ++q) sum -= g[i][q] * g[l][q];
-      g[i][l] = sum / g[l][l];
-    }
-    double d = g[i][i];
-    for (std::size_t q = 0; q < i; ++q) d -= g[i][q] * g[i][q];
-    if (!(d > 0.0)) return {};
-    g[i][i] = std::sqrt(d);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t q = 0; q < i; ++q) r[i] -= g[i][q] * r[q];
-    r[i] /= g[i][i];
-  }
-  for (std::size_t i = n; i-- > 0;) {
-    for (std::size_t q = i + 1; q < n; ++q) r[i] -= g[q][i] * r[q];
-    r[i] /= g[i][i];
-  }
+  std::vector<std::vector<double>> rhs{std::move(r)};
+  if (!Solve_Definite(g, rhs, false)) return {};
+  r = std::move(rhs[0]);
   std::vector<float> step(static_cast<std::size_t>(npar), 0.0f);
   for (int j = 1; j <= npar; ++j) {
     double v = inverse.VX[static_cast<std::size_t>(j - 1)];
@@ -358,7 +343,7 @@ bool Edge_Probe_Lowers(Cycle_Model& m, Cycle_Outcome& out, int c, const Normal_E
   m.Undo_Try(false);
   const auto [now, before] = Compared_Chi2_Texts(All_Points_Chi2(tried.Value, *m.Patterns, m.npar, m.NPATT),
                                                  All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
-  Say(m, fortio::Format("(A,I4,A,A,A,I6,A,A,A,A,A)", " => Cycle", c, ": ", claim, ", but", static_cast<int>(rows.size()),
+  Say(m, fortio::Format("(A,I4,A,A,A,I0,A,A,A,A,A)", " => Cycle", c, ": ", claim, ", but ", static_cast<int>(rows.size()),
                         " reflection(s) whose square of the Gaussian FWHM lies just below 0, taken above it, lower Chi2"
                         " over all points to", now, " (from", before, "): the cycles go on from there"));
   // The next cycle is judged against the sum at these values; the steps before them, and the
