@@ -68,6 +68,10 @@ void Say_Null_Direction(const Cycle_Model& m, int c, const Null_Direction& d) {
 // fit is settling: the lists are then built again ahead of a claim.
 constexpr double Settling_Fall = 1.0e-3;
 
+// The correlation of two parameters at and beyond which the matrix is singular along their
+// combination in all but its rounding.
+constexpr double Singular_Correlation = 0.999;
+
 // The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
 std::string Pass_Failure(int c) {
   if (c == 0) return " => The run stops: the calculation of the patterns failed (see above)";
@@ -582,13 +586,28 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // the claim would build again are built now: a reflection that the refined cell brought into
     // the range is then refined with the rest in the cycles the values still take, where the claim
     // would find it only once the others had settled, and take further cycles for it. Where the
-    // matrix was singular along some direction in the run, or a step is held, the deviations say
-    // nothing of how near the values are: a direction singular at one cycle is all but singular
-    // at the next, where its rounding no longer shows it.
+    // matrix is singular along some direction, or a step is held, the deviations say nothing of
+    // how near the values are; so where the parameters of directions found singular at earlier
+    // cycles are all but singular still, the rounding no longer showing it: two of them
+    // correlated to within 1e-3 of one.
+    const auto still_singular = [&ne, &said_null]() {
+      std::vector<int> near;
+      for (const std::vector<int>& d : said_null)
+        for (const int k : d)
+          if (k >= 1 && k <= ne.npar && std::find(near.begin(), near.end(), k) == near.end()) near.push_back(k);
+      for (std::size_t i = 0; i < near.size(); ++i)
+        for (std::size_t j = i + 1; j < near.size(); ++j) {
+          const double aii = std::abs(ne.A(near[i], near[i])), ajj = std::abs(ne.A(near[j], near[j]));
+          if (aii > 0.0 && ajj > 0.0 &&
+              std::abs(static_cast<double>(ne.A(near[i], near[j]))) >= Singular_Correlation * std::sqrt(aii * ajj))
+            return true;
+        }
+      return false;
+    };
     const double fell_by = objective_last >= 0.0 ? std::abs(objective_last - objective.Value) : 1.0e37;
     objective_last = objective.Value;
-    if (!converged && c < m.NCY && !out.Lists_Built_Anew && out.Widthless == 0 && said_null.empty() &&
-        m.Null_Directions.empty() && !sc.step_held && std::abs(rmax) * m.Eps <= 1.0f &&
+    if (!converged && c < m.NCY && !out.Lists_Built_Anew && out.Widthless == 0 && m.Null_Directions.empty() &&
+        !still_singular() && !sc.step_held && std::abs(rmax) * m.Eps <= 1.0f &&
         fell_by < Settling_Fall * objective.Value &&
         Lists_Built_Again(m, out, c, "the shifts are within one deviation and Chi2 has all but settled, but"))
       built_ahead = true;
