@@ -131,6 +131,9 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   std::vector<float> prev_shift(static_cast<std::size_t>(npar), 0.0f);
   // The last step, for the length of the next (Step_Line).
   Step_Line line;
+  // The multiple of its solution the last step was applied at, and the retries of the run then.
+  float last_length = 1.0f;
+  int along_retries = 0;
   float chi2_prev = 1.0e38f;
   Cycle_Objective objective_first;
   int end_code = 0;
@@ -300,6 +303,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (m.Restraints) Apply_Linear_Restraints(*m.Restraints, ne, chi2);
     if (m.Mat == 2 || m.Mat == 3) Dump_Normal_Equations(ne, m.Mat, c, m.Listing_Unit);
     bool holding = false;
+    // The equations before their solution, for the probe of the clamped squares at a claim.
+    Normal_Equations probe_equations;
     // The free step of the cycle's equations, before the bounds of the widths kept it.
     std::vector<float> free_step;
     if (npar >= 1) {
@@ -349,6 +354,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       // The vector of the equations, for the slope of the step along it.
       const std::vector<float> right_side = ne.VX;
+      if (out.Clamped_Widths > 0 && m.Shallow_Clamps && c < m.NCY) probe_equations = unsolved.npar > 0 ? unsolved : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
       free_step = ne.VX;
@@ -384,10 +390,31 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         float length = 1.0f;
         if (free && sc.have_applied && !rose && out.Retries == line.Retries && c < m.NCY)
           length = Length_From_Last_Step(line, objective.Value);
+        // On a flat minimum, steps that keep one direction, each shorter than the last by the
+        // same part, creep to where their sequence ends: the step goes there at once (the next
+        // cycle's step control undoes it where the sum rose).
+        bool along = false;
+        if (length == 1.0f && free && sc.have_applied && !rose && out.Retries == along_retries && last_length == 1.0f &&
+            c < m.NCY && m.Unrelaxed_Shifts && !out.Step_History.empty()) {
+          std::vector<float> now(static_cast<std::size_t>(npar), 0.0f);
+          for (int k = 1; k <= npar; ++k) {
+            const float sigma = std::sqrt(std::abs(ne.A(k, k)));
+            now[static_cast<std::size_t>(k - 1)] = sigma > 0.0f ? ne.VX[static_cast<std::size_t>(k - 1)] / sigma : 0.0f;
+          }
+          length = Length_Along_The_Steps(now, out.Step_History.back(), sc.objective_before.Value, objective.Judged());
+          along = length != 1.0f;
+        }
         double slope = 0.0;
         for (std::size_t k = 0; k < right_side.size() && k < ne.VX.size(); ++k)
           slope += static_cast<double>(right_side[k]) * static_cast<double>(ne.VX[k]);
-        if (length != 1.0f) {
+        if (along) {
+          for (float& v : ne.VX) v *= length;
+          Say(m, fortio::Format("(A,I4,A,F5.2,A)", " => Cycle", c,
+                                ": the last two steps ran one way, the second the shorter, on a flat minimum: this step is applied",
+                                length,
+                                length < Longest_Step ? " times its length, to where the steps that would follow it add up to"
+                                                      : " times its length, the most a step is lengthened"));
+        } else if (length != 1.0f) {
           for (float& v : ne.VX) v *= length;
           Say(m, fortio::Format("(A,I4,A,F5.2,A)", " => Cycle", c,
                                 ": the sum fell farther with the last step than the equations foresaw: this step is applied",
@@ -397,6 +424,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                                         " did not turn up within that length)"));
         }
         line = free ? Line_Of_Step(objective.Value, slope, length, out.Retries, m.Unrelaxed_Shifts) : Step_Line{};
+        last_length = length;
+        along_retries = out.Retries;
       }
       if (step_control) sc.applied = ne;
       if (out.Start_Deviations.empty())
@@ -582,6 +611,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // A test met at values whose reflections were listed, or found reaching each point, for
     // other values: the cycles go on with them built again (Claim_Stands).
     if (converged && !Claim_Stands(m, out, c, "the shifts met the test of convergence")) converged = false;
+    // A claim with reflections clamped just beyond the edge of their Gaussian squares, which no
+    // step could see lifted: where lifting them lowers the sum, the cycles go on from there.
+    if (converged && probe_equations.npar > 0 && Edge_Probe_Lowers(m, out, c, probe_equations, "the shifts met the test of convergence"))
+      converged = false;
     // Near the test, with every reflection of some width and the sum all but settled, the lists
     // the claim would build again are built now: a reflection that the refined cell brought into
     // the range is then refined with the rest in the cycles the values still take, where the claim

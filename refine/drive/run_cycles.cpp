@@ -1105,6 +1105,29 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     return Width_Edges_Crossed(run.Patterns, ne, Pcr_Model_State().Head.R_pr, npar, &m.Width_Memory);
   };
   m.Note_Widths = [&run, &m](float step) { Note_Width_Squares(run.Patterns, m.Width_Memory, step); };
+  // The probe of the clamped squares at a claim tries a step from the values the claim is made
+  // at, and goes back to them exactly where it does not keep it. A profile matching forms its
+  // free intensities anew with every pass: it is not probed.
+  std::unique_ptr<Pcr_Model> tried_from;
+  Cycle_Shift_Pass pass_before;
+  if (!free_intensities && !calculation) {
+    m.Shallow_Clamps = [&run, npar] { return Shallow_Clamps(run.Patterns, Pcr_Model_State().Head.R_pr, npar); };
+    m.Try_Values = [&run, &m, &cv, &tried_from, &pass_before](int cycle, const Normal_Equations& step) {
+      if (!tried_from) {
+        tried_from = std::make_unique<Pcr_Model>(Pcr_Model_State());
+        pass_before = cv.Pass;
+      }
+      m.Apply_Shifts(cycle, step);
+      Refresh_Cycle_Run(run);
+    };
+    m.Undo_Try = [&cv, &tried_from, &pass_before](bool back) {
+      if (tried_from && back) {
+        Pcr_Model_State() = *tried_from;
+        cv.Pass = pass_before;
+      }
+      tried_from.reset();
+    };
+  }
   m.Raise_Widths = [&run, &m, npar](int cycle, const Normal_Equations& last, bool narrow) {
     std::vector<float> lift = Widthless_Lift(run.Patterns, Pcr_Model_State().Head.R_pr, npar, narrow);
     if (lift.empty() || last.npar != npar) return std::vector<float>{};

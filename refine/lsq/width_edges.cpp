@@ -33,6 +33,9 @@ constexpr float Held_Depth = 1.0e-3f;
 // of deviations) carry squares in and out of their clamps on their way and hold none.
 constexpr int Lifted_Cycles = 4;
 constexpr float Kink_Step = 3.5f;
+// A clamped square is just beyond its edge where it lies below it by no more than this part of
+// the square of a minor Gaussian of its reflection.
+constexpr float Shallow_Depth = 0.25f;
 float Held_Margin(float whole) { return Held_Depth * (Minor_Gaussian * whole) * (Minor_Gaussian * whole); }
 
 long Key_Of(int pattern, std::size_t reflection) { return static_cast<long>(pattern) * 10000000L + static_cast<long>(reflection); }
@@ -335,6 +338,36 @@ int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns) {
     });
   }
   return n;
+}
+
+std::vector<Width_Edge> Shallow_Clamps(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar) {
+  std::vector<Width_Edge> out;
+  if (npar < 1 || !(R_pr > 0.0f)) return out;
+  for (const Cycle_Pattern& p : patterns) {
+    if (!Powder(p)) continue;
+    Visit_Squares(p, [&](long key, int, float square, float whole, auto&& terms, auto&&) {
+      const float minor = Minor_Gaussian * whole;
+      if (!(square < 0.0f) || square < -Shallow_Depth * minor * minor) return;
+      Width_Edge e;
+      terms([&](const auto& term, float d_square) {
+        const auto [number, mult] = Number_Of(term);
+        if (d_square == 0.0f || number < 1 || number > npar || mult == 0.0f) return;
+        const float f = R_pr * mult * d_square;
+        for (auto& t : e.Terms)
+          if (t.first == number) {
+            t.second += f;
+            return;
+          }
+        e.Terms.push_back({number, f});
+      });
+      if (e.Terms.empty()) return;
+      e.Target = -square;
+      e.Square = square;
+      e.Key = key;
+      out.push_back(std::move(e));
+    });
+  }
+  return out;
 }
 
 std::vector<Narrow_Peaks> Narrower_Than_A_Step(const std::vector<Cycle_Pattern>& patterns) {

@@ -65,6 +65,8 @@ struct Width_Edge {
   // The square is held at its edge: the bound is where the clamp takes over, not a limit of how
   // far one step may go.
   bool At_Edge = false;
+  // The square before the step.
+  float Square = 0.0f;
 };
 
 // What the edges of a run carry from cycle to cycle: the reach of the free squares (1 at the
@@ -121,6 +123,15 @@ std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, fl
 // peaks, and values settled so stand at no minimum of the data: a rise of those terms brings
 // the peaks back. (A user who fixes a term below 0 asks for the clamp.)
 int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns);
+
+// The reflections of the refined powder patterns clamped just beyond the edge of their Gaussian
+// square (below 0 by no more than a quarter of the square of a minor Gaussian, Minor_Gaussian of
+// their width), a term of it refined, each as the change of its square (Terms, in the units of
+// the corrections) that takes it to its edge (Target). A square
+// in its clamp gives its reflection no derivative: no step of the equations sees whether lifting
+// the reflections at the edge of the zone of clamped squares lowers the sum, and values can
+// settle where it would (Edge_Probe of refine/rules/claims.h tries it).
+std::vector<Width_Edge> Shallow_Clamps(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar);
 
 // The reflections of a refined powder pattern whose whole width (FWHM) is below the step of the
 // pattern's points where they lie, their Gaussian square not below 0 (not clamped) and every

@@ -230,6 +230,147 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
   return false;
 }
 
+namespace {
+
+// The step d = d0 + A^-1 C^T l of the equations `inverse` (solved: d0 in VX, A^-1 in the matrix)
+// that meets C d = t in least squares, C the rows' changes of their squares and t their Targets;
+// empty where the rows move no term.
+std::vector<float> Step_To_The_Edges(const Normal_Equations& inverse, const std::vector<Width_Edge>& rows) {
+  const int npar = inverse.npar;
+  const auto inv = [&inverse](int i, int j) {
+    return 0.5 * (static_cast<double>(inverse.A(i, j)) + static_cast<double>(inverse.A(j, i)));
+  };
+  const std::size_t n = rows.size();
+  std::vector<std::vector<double>> along(n, std::vector<double>(static_cast<std::size_t>(npar), 0.0));
+  for (std::size_t i = 0; i < n; ++i)
+    for (int j = 1; j <= npar; ++j)
+      for (const auto& [k, f] : rows[i].Terms) along[i][static_cast<std::size_t>(j - 1)] += inv(j, k) * static_cast<double>(f);
+  std::vector<std::vector<double>> g(n, std::vector<double>(n, 0.0));
+  std::vector<double> r(n, 0.0);
+  double largest = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    r[i] = rows[i].Target;
+    for (const auto& [k, f] : rows[i].Terms) r[i] -= static_cast<double>(f) * inverse.VX[static_cast<std::size_t>(k - 1)];
+    for (std::size_t l = 0; l < n; ++l)
+      for (const auto& [k, f] : rows[l].Terms) g[i][l] += static_cast<double>(f) * along[i][static_cast<std::size_t>(k - 1)];
+    largest = std::max(largest, g[i][i]);
+  }
+  if (!(largest > 0.0)) return {};
+  // The squares move along a few terms only: the rows are solved with a small ridge, which
+  // meets them in least squares where there are more rows than terms (Cholesky of G + ridge).
+  for (std::size_t i = 0; i < n; ++i) g[i][i] += 1.0e-7 * largest;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t l = 0; l < i; ++l) {
+      double sum = g[i][l];
+      for (std::size_t q = 0; q < l; ++q) sum -= g[i][q] * g[l][q];
+      g[i][l] = sum / g[l][l];
+    }
+    double d = g[i][i];
+    for (std::size_t q = 0; q < i; ++q) d -= g[i][q] * g[i][q];
+    if (!(d > 0.0)) return {};
+    g[i][i] = std::sqrt(d);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t q = 0; q < i; ++q) r[i] -= g[i][q] * r[q];
+    r[i] /= g[i][i];
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t q = i + 1; q < n; ++q) r[i] -= g[q][i] * r[q];
+    r[i] /= g[i][i];
+  }
+  std::vector<float> step(static_cast<std::size_t>(npar), 0.0f);
+  for (int j = 1; j <= npar; ++j) {
+    double v = inverse.VX[static_cast<std::size_t>(j - 1)];
+    for (std::size_t i = 0; i < n; ++i) v += r[i] * along[i][static_cast<std::size_t>(j - 1)];
+    step[static_cast<std::size_t>(j - 1)] = static_cast<float>(v);
+  }
+  return step;
+}
+
+// The solution of the equations of a pass with derivatives over the refined powder patterns at
+// the values of their records (the reflections reaching each point found again); empty where
+// the pass or the solution failed (a failed pass's error is cleared). fall: the fall of the
+// weighted sum of squares the equations foresee along it (g.d).
+std::vector<float> Step_From_Here(std::vector<Cycle_Pattern>& patterns, int npar, int threads, double& fall) {
+  Normal_Equations here;
+  here.Clear(npar);
+  bool computed = true;
+  for (Cycle_Pattern& p : patterns) {
+    if (!p.Refined || p.Integrated) continue;
+    Calc_Pattern_Cycle(p, npar, true, true, &here, threads, 0);
+    if (p.Table.Status != 0 || Peak_Shapes().Error) computed = false;
+  }
+  Peak_Shape_State& ps = Peak_Shapes();
+  if (ps.Error) {
+    ps.Error = false;
+    ps.Error_Message.clear();
+    ps.Error_Listing.clear();
+  }
+  if (!computed) return {};
+  Symmetrise(here);
+  const std::vector<float> right_side = here.VX;
+  float cond = 0.0f;
+  if (First_Singular_Diagonal(here) != 0 || !Solve_Normal_Equations(here, cond)) return {};
+  fall = 0.0;
+  for (std::size_t k = 0; k < right_side.size() && k < here.VX.size(); ++k)
+    fall += static_cast<double>(right_side[k]) * static_cast<double>(here.VX[k]);
+  return here.VX;
+}
+
+}  // namespace
+
+bool Edge_Probe_Lowers(Cycle_Model& m, Cycle_Outcome& out, int c, const Normal_Equations& unsolved, const std::string& claim) {
+  if (!m.Patterns || !m.Shallow_Clamps || !m.Try_Values || !m.Undo_Try || unsolved.npar < 1 || out.Last.npar != unsolved.npar)
+    return false;
+  const std::vector<Width_Edge> rows = m.Shallow_Clamps();
+  if (rows.empty()) return false;
+  const int npar = unsolved.npar;
+  Normal_Equations inverse = unsolved;
+  float cond = 0.0f;
+  if (!Solve_Normal_Equations(inverse, cond)) return false;
+  Normal_Equations step = out.Last;
+  step.VX = Step_To_The_Edges(inverse, rows);
+  if (step.VX.empty()) return false;
+  const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
+  const Cycle_Objective own = Patterns_Objective(*m.Patterns);
+  const std::vector<Cycle_Pattern> kept = *m.Patterns;
+  // Lifted to their edges, the squares give their reflections derivatives again: the equations
+  // at those values see where the sum goes with them, and their solution is the step tried.
+  m.Try_Values(c, step);
+  double fall = 0.0;
+  step.VX = Step_From_Here(*m.Patterns, npar, threads, fall);
+  bool computed = !step.VX.empty();
+  // Where the equations at the lifted values foresee no fall below the sum of the claim beyond
+  // its tolerance, the step is not tried: it would not be kept where they hold, and the probe
+  // costs the pass at the lifted values alone.
+  const Cycle_Objective lifted = Patterns_Objective(*m.Patterns);
+  const double tolerance = m.Chi2_Tolerance * own.Value + own.Rounding + lifted.Rounding;
+  computed = computed && lifted.Value - fall < own.Value - tolerance;
+  if (computed) m.Try_Values(c, step);
+  computed = computed && Pass_Found_Again(*m.Patterns, threads);
+  const Cycle_Objective tried = computed ? Patterns_Objective(*m.Patterns) : own;
+  if (!computed || !(tried.Judged() < own.Value - (m.Chi2_Tolerance * own.Value + own.Rounding + tried.Rounding))) {
+    m.Undo_Try(true);
+    // Assigned one by one: the records of each pattern stay where their closures find them.
+    for (std::size_t i = 0; i < kept.size() && i < m.Patterns->size(); ++i) (*m.Patterns)[i] = kept[i];
+    return false;
+  }
+  m.Undo_Try(false);
+  const auto [now, before] = Compared_Chi2_Texts(All_Points_Chi2(tried.Value, *m.Patterns, m.npar, m.NPATT),
+                                                 All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
+  Say(m, fortio::Format("(A,I4,A,A,A,I6,A,A,A,A,A)", " => Cycle", c, ": ", claim, ", but", static_cast<int>(rows.size()),
+                        " reflection(s) whose square of the Gaussian FWHM lies just below 0, taken above it, lower Chi2"
+                        " over all points to", now, " (from", before, "): the cycles go on from there"));
+  // The next cycle is judged against the sum at these values; the steps before them, and the
+  // best values kept, were judged on the other side of those edges.
+  out.Lists_Built_Anew = true;
+  out.Built_Anew = tried;
+  out.Step_History.clear();
+  out.Objective_History.clear();
+  out.Has_Best = false;
+  return true;
+}
+
 std::string End_Before_A_Cycle_On_What_Was_Built(const Cycle_Outcome& out) {
   if (!out.Lists_Built_Anew) return {};
   if (out.Widths_Raised_At > 0 && out.Widths_Raised_At == out.Cycles_Run)

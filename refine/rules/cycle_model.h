@@ -160,6 +160,14 @@ struct Cycle_Model {
   // step of their pattern are widened so as well. Without the hook a claim at such values is only
   // denied.
   std::function<std::vector<float>(int cycle, const Normal_Equations& last, bool narrow)> Raise_Widths;
+  // The probe of the clamped Gaussian squares at a claim (Edge_Probe_Lowers of claims.h): the
+  // reflections clamped just beyond the edge of their squares (Shallow_Clamps of width_edges.h);
+  // Try_Values applies a step (the deviations of the solution given) and builds the records of
+  // the patterns at the values it gives, keeping those it started from; Undo_Try goes back to
+  // them (back) or keeps the values tried. Without the three hooks no claim is probed.
+  std::function<std::vector<Width_Edge>()> Shallow_Clamps;
+  std::function<void(int cycle, const Normal_Equations& step)> Try_Values;
+  std::function<void(bool back)> Undo_Try;
   Width_Edge_Memory Width_Memory;
   // What the run built once from the values it started with, built again from the current
   // values before a claim of convergence or of a best state (Claim_Stands of claims.h): the

@@ -30,4 +30,22 @@ float Length_From_Last_Step(const Step_Line& line, double now) {
   return static_cast<float>(best < Longest_Step ? best : Longest_Step);
 }
 
+float Length_Along_The_Steps(const std::vector<float>& now, const std::vector<float>& last, double before, double after) {
+  if (now.size() != last.size() || now.empty()) return 1.0f;
+  if (!(before > 0.0) || !(after <= before) || !(before - after < Flat_Fall * before)) return 1.0f;
+  double nn = 0.0, ll = 0.0, nl = 0.0;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    const double a = now[k], b = last[k];
+    nn += a * a;
+    ll += b * b;
+    nl += a * b;
+  }
+  if (!(nn > 0.0) || !(ll > 0.0) || !std::isfinite(nn + ll + nl)) return 1.0f;
+  if (nl < Parallel_Steps * std::sqrt(nn * ll)) return 1.0f;
+  const double r = std::sqrt(nn / ll);
+  if (!(r >= 0.2) || !(r < 1.0)) return 1.0f;
+  const double sum = 1.0 / (1.0 - r);
+  return static_cast<float>(sum < Longest_Step ? sum : Longest_Step);
+}
+
 }  // namespace rivano

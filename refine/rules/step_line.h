@@ -15,10 +15,16 @@
 // and one that went too far (the step control then shortens it) lengthen nothing.
 #pragma once
 
+#include <vector>
+
 namespace rivano {
 
 // How many times as long as the solution of the equations a step may be made.
 inline constexpr float Longest_Step = 4.0f;
+// The least cosine of two steps in deviations for the second to continue the first.
+inline constexpr double Parallel_Steps = 0.95;
+// The most part of the sum a step may lower it by for the minimum to count as flat.
+inline constexpr double Flat_Fall = 0.02;
 
 // The last step applied: the sum where it began, its slope g.d (the fall the equations foresaw
 // at length 1), the multiple of the solution applied and the retries of the run when it was
@@ -38,5 +44,14 @@ Step_Line Line_Of_Step(double start, double slope, float length, int retries, bo
 // minimum of the sum along that step, in multiples of its solution, where that is beyond 1.25
 // (at most Longest_Step); 1 otherwise.
 float Length_From_Last_Step(const Step_Line& line, double now);
+
+// The multiple of the step `now` (in deviations) that reaches the end of the sequence of steps
+// it continues, on a flat minimum: where the last step lowered the sum from `before` to `after`
+// by less than Flat_Fall of it, and `now` runs parallel to the step `last` before it (the
+// cosine of the two at least Parallel_Steps) at r times its length, r below 1, the steps that
+// would follow fall by r each and add up to now / (1 - r). The multiple is 1 where the sum fell
+// farther or rose, where the steps are not parallel, where r is under a fifth (the sequence all
+// but ended) or at 1 or above; at most Longest_Step.
+float Length_Along_The_Steps(const std::vector<float>& now, const std::vector<float>& last, double before, double after);
 
 }  // namespace rivano

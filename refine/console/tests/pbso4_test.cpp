@@ -168,6 +168,8 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_xray", {{"PBSO4.XRA", "pbso4_widths_xray.dat"}}, {{10.6, 4.63}}, 15, 4.8299},
       {"pbso4_widths_pm", {{"PBSO4.XRA", "pbso4_widths_pm.dat"}}, {{9.23, 3.49}}, 15, 3.6384},
       {"pbso4_widths_joint", {xray, neutrons}, {{10.9, 4.91}, {4.48, 5.29}}, 15, 5.2685},
+      {"pbso4_widths_joint_shallow", {xray, neutrons}, {{10.9, 4.91}, {4.48, 5.29}}, 15, 5.2684},
+      {"pbso4_widths_joint_deep", {xray, neutrons}, {{10.9, 4.91}, {4.48, 5.29}}, 16, 5.2685},
       {"pbso4_xray_nomono", {{"PBSO4.XRA", "pbso4_xray_nomono.dat"}}, {{10.4, 4.41}}, 15},
       {"pbso4_usual", {{"PBSO4.XRA", "pbso4_usual.dat"}}, {{12.2, 6.10}}, 15},
       {"pbso4_widths_neutron", {{"PBSO4.CWN", "pbso4_widths_neutron.dat"}}, {{4.30, 4.90}}, 25, 4.9991},

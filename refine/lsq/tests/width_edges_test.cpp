@@ -299,6 +299,49 @@ TEST(Width_Edges, ReflectionsWithNoWidthAreLiftedByTheConstantTerm) {
   EXPECT_TRUE(Widthless_Lift({Pattern({{0.01f, 0.1f, 0.9f}, {-0.003f, 1.0e-10f, 1.2f}})}, 0.0f, 3).empty());
 }
 
+// The reflections clamped just beyond the edge of their squares: below 0 by at most a quarter of
+// the square of a minor Gaussian of their whole width (0.15 H), with a refined term; each row of
+// the probe is the change of its square by the corrections (R_pr times the multiplier times the
+// square's derivative by the term) that takes it to its edge.
+TEST(Width_Edges, SquaresClampedJustBeyondTheirEdgeAreTheRowsOfTheProbe) {
+  const float r_pr = 0.5f, whole = 0.2f, minor2 = (0.15f * 0.2f) * (0.15f * 0.2f);
+  struct Row {
+    const char* name;
+    float square;
+    int u, v, w;   // the numbers of U, V, W (0: fixed)
+    bool row;      // a row of the probe
+  };
+  const std::vector<Row> rows = {
+      {"just beyond the edge", -0.2f * minor2, 1, 2, 3, true},
+      {"at the depth of a quarter", -0.249f * minor2, 1, 2, 3, true},
+      {"deeper", -0.26f * minor2, 1, 2, 3, false},
+      {"free", 0.001f, 1, 2, 3, false},
+      {"only W refined", -0.1f * minor2, 0, 0, 3, true},
+      {"no term refined", -0.1f * minor2, 0, 0, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Cycle_Pattern p = Pattern({{0.01f, 0.1f, 0.9f}, {row.square, whole, 0.5f}});
+    p.Phases[0][Cw_Slot::U] = {0.0f, row.u, 1.0f};
+    p.Phases[0][Cw_Slot::V] = {0.0f, row.v, 2.0f};
+    p.Phases[0][Cw_Slot::W] = {0.0f, row.w, 1.0f};
+    const std::vector<Width_Edge> got = Shallow_Clamps({p}, r_pr, 3);
+    ASSERT_EQ(got.size(), row.row ? 1u : 0u);
+    if (!row.row) continue;
+    EXPECT_FLOAT_EQ(got[0].Target, -row.square);
+    // The corrections that move W alone by t / R_pr, or V alone by t / (2 R_pr tan), take it there.
+    Normal_Equations ne;
+    ne.Clear(3);
+    ne.VX[2] = -row.square / r_pr;
+    EXPECT_NEAR(Change(got[0], ne), -row.square, 1.0e-9f);
+    if (row.v != 0) {
+      ne.VX[2] = 0.0f;
+      ne.VX[1] = -row.square / (2.0f * r_pr * 0.5f);
+      EXPECT_NEAR(Change(got[0], ne), -row.square, 1.0e-9f);
+    }
+  }
+}
+
 // A peak narrower than the step of the points where it lies falls between them: with every term
 // of its Gaussian square refined it is told (by pattern, with the first and last position), and
 // the lift asked for such peaks raises W until the square of the narrowest comes out at a quarter

@@ -45,5 +45,32 @@ TEST(Step_Line, NoLineWhereTheStepTellsNothingOrTheShiftsAreRelaxed) {
   EXPECT_EQ(Length_From_Last_Step(Line_Of_Step(1000.0, 50.0, 1.0f, 0, true), 1001.0), 1.0f);
 }
 
+TEST(Step_Line, AStepContinuingAShrinkingSequenceGoesToItsEnd) {
+  struct Case {
+    const char* what;
+    std::vector<float> now, last;
+    double before, after;  // the sum before and after the last step
+    float expected;
+  };
+  const std::vector<float> last = {-1.0f, 0.7f, 0.0f};
+  const Case cases[] = {
+      {"half the last, the same way: the rest of the sequence is as long again", {-0.5f, 0.35f, 0.0f}, last, 1000.0, 999.0, 2.0f},
+      {"a fifth shorter: four times, the most", {-0.8f, 0.56f, 0.0f}, last, 1000.0, 999.0, Longest_Step},
+      {"a third of the last", {-1.0f / 3.0f, 0.7f / 3.0f, 0.0f}, last, 1000.0, 999.0, 1.5f},
+      {"all but ended (a tenth)", {-0.1f, 0.07f, 0.0f}, last, 1000.0, 999.0, 1.0f},
+      {"as long as the last: no sequence that ends", {-1.0f, 0.7f, 0.0f}, last, 1000.0, 999.0, 1.0f},
+      {"turned back", {0.5f, -0.35f, 0.0f}, last, 1000.0, 999.0, 1.0f},
+      {"another direction", {-0.5f, 0.0f, 0.4f}, last, 1000.0, 999.0, 1.0f},
+      {"the sum fell by a tenth: no flat minimum", {-0.5f, 0.35f, 0.0f}, last, 1000.0, 900.0, 1.0f},
+      {"the sum rose", {-0.5f, 0.35f, 0.0f}, last, 1000.0, 1000.5, 1.0f},
+      {"no last step", {-0.5f, 0.35f, 0.0f}, {0.0f, 0.0f, 0.0f}, 1000.0, 999.0, 1.0f},
+      {"steps of other sizes", {-0.5f, 0.35f}, last, 1000.0, 999.0, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(Length_Along_The_Steps(c.now, c.last, c.before, c.after), c.expected, 1.0e-4f);
+  }
+}
+
 }  // namespace
 }  // namespace rivano
