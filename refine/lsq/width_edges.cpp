@@ -271,6 +271,24 @@ float Step_At(const Cycle_Pattern& p, double position) {
   return std::abs(p.x[k] - p.x[k - 1]);
 }
 
+// A square stands at its edge (near a zero of U tan^2 + V tan + W, or of the like sum of its
+// pattern's kind) where its terms cancel to within this part of the sum of their magnitudes.
+// Near a double zero at t0 (V^2 = 4UW) the part is ((t - t0) / (t + t0))^2: a reflection counts
+// within about a fifth of t0 of it. Real widths with a negative V cancel far less at their
+// narrowest (the PbSO4 neutron data to some 6 parts in 100), and a square with no term of the
+// other sign not at all: peaks that are narrow only against coarse points are not at an edge.
+constexpr float Edge_Cancel = 0.01f;
+
+// Whether the square of a reflection (terms as the visitor gives them) stands at its edge: free,
+// and small beside the terms that make it.
+template <class Terms>
+bool Square_At_Its_Edge(float square, Terms&& terms) {
+  if (square < 0.0f) return false;
+  float magnitude = 0.0f;
+  terms([&magnitude](const auto& term, float d_square) { magnitude += std::abs(Value_Of(term) * d_square); });
+  return square <= Edge_Cancel * magnitude;
+}
+
 // Whether the reflection of key in p (whole: its width as the visitor gives it) is narrower than
 // the step of the points where it lies; position, its place.
 bool Narrower_Than_Its_Step(const Cycle_Pattern& p, long key, float whole, double& position) {
@@ -298,11 +316,12 @@ std::vector<float> Widthless_Lift(const std::vector<Cycle_Pattern>& patterns, fl
     // The rise each constant term needs (by its number, with its multiplier): the deepest of its
     // reflections brought to the floor.
     std::map<int, std::pair<float, float>> rise;
-    Visit_Squares(p, [&](long key, int, float square, float whole, auto&&, std::pair<int, float> constant) {
+    Visit_Squares(p, [&](long key, int, float square, float whole, auto&& terms, std::pair<int, float> constant) {
       const auto [number, mult] = constant;
       double at = 0.0;
       const bool widthless = square < 0.0f && !(whole > No_Width);
-      if (!(widthless || (narrow && Narrower_Than_Its_Step(p, key, whole, at))) || number < 1 || number > npar || mult == 0.0f)
+      const bool narrower = narrow && Square_At_Its_Edge(square, terms) && Narrower_Than_Its_Step(p, key, whole, at);
+      if (!(widthless || narrower) || number < 1 || number > npar || mult == 0.0f)
         return;
       auto& r = rise[number];
       r.first = mult;
@@ -385,7 +404,7 @@ std::vector<Narrow_Peaks> Narrower_Than_A_Step(const std::vector<Cycle_Pattern>&
         any = true;
         if (number < 1 || mult == 0.0f) refined = false;
       });
-      if (!refined || !any) return;
+      if (!refined || !any || !Square_At_Its_Edge(square, terms)) return;
       double at = 0.0;
       if (!Narrower_Than_Its_Step(p, key, whole, at)) return;
       if (n.Reflections == 0 || at < n.From) n.From = at;

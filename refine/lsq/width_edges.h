@@ -134,8 +134,8 @@ int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns);
 std::vector<Width_Edge> Shallow_Clamps(const std::vector<Cycle_Pattern>& patterns, float R_pr, int npar);
 
 // The reflections of a refined powder pattern whose whole width (FWHM) is below the step of the
-// pattern's points where they lie, their Gaussian square not below 0 (not clamped) and every
-// term of it refined: a peak that
+// pattern's points where they lie, their Gaussian square not below 0 (not clamped) but at its
+// edge (its terms cancelling near a zero of the sum) and every term of it refined: a peak that
 // falls between two points, or on one alone, gives its widths' terms no derivative that could
 // widen it, and values settled so stand at the edge of the squares (V^2 = 4UW), at no minimum of
 // the data. By pattern: how many, and the positions of the first and the last (in the units of

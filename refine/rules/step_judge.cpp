@@ -17,6 +17,20 @@ namespace rivano {
 
 namespace {
 
+// The weighted sums of squares a rise of Chi2 was judged on, for its message: " (weighted sum of
+// squares from before to now, rounding r)", the sums with as many digits as show them apart (7
+// at the least), where the Chi2 printed to 5 may read the same.
+std::string Sums_Of_A_Rise(double before, double now, double rounding) {
+  std::string a, b;
+  for (int digits = 7; digits <= 15; ++digits) {
+    const std::string g = fortio::Format("(A,I0,A,I0,A)", "(G", digits + 7, ".", digits, ")");
+    a = fortio::Format(g, before);
+    b = fortio::Format(g, now);
+    if (a != b) break;
+  }
+  return fortio::Format("(A,A,A,A,A,G9.2,A)", " (weighted sum of squares from ", a, " to ", b, ", rounding", rounding, ")");
+}
+
 // Holds parameter k (1..npar) from cycle `since` on: the step of cycle since - 1 failed at
 // every length tried, shift being its shift of k in deviations and rise the weighted sum's rise
 // at the shortest retry (factor times the whole step). False when k was held already.
@@ -169,12 +183,13 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
     const std::string why =
         to_floor ? fortio::Format("(A,I4,A,A,A)", ": the shifts of cycle", c - 1, " took ", Scales_At_Their_Floor(m),
                                   " to its floor of 1.0E-10, where the phase gives no intensity")
-                 : fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4)", ": Chi2 rose from ",
+                 : fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4)", ": Chi2 rose from ",
                                   All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
                                   All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
-                                  " over all points (weighted sum of squares from ", s.objective_before.Value, " to ",
-                                  Compared_Sum(objective, s.objective_before), ", rounding", objective.Rounding + s.objective_before.Rounding,
-                                  ") with the shifts of cycle", c - 1);
+                                  " over all points",
+                                  Sums_Of_A_Rise(s.objective_before.Value, Compared_Sum(objective, s.objective_before),
+                                                 objective.Rounding + s.objective_before.Rounding),
+                                  " with the shifts of cycle", c - 1);
     Say(m, fortio::Format("(A,I4,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, why, ": they are undone and applied times", factor,
                           " (retry", retry, " of", m.Max_Retries, ")"));
     m.Restore_Values();
@@ -350,11 +365,11 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   };
   for (int retry = 1; !converged && retry <= m.Max_Retries && Objective_Rose(now, last); ++retry) {
     factor *= 0.5f;
-    say(fortio::Format("(A,G12.5,A,G12.5,A,G14.7,A,G14.7,A,G9.2,A,I4,A,F9.6,A,I2,A,I2,A)",
+    say(fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4,A,F9.6,A,I2,A,I2,A)",
                        " => The final values: Chi2 rose from ", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                       All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT),
-                       " over all points (weighted sum of squares from ", last.Value, " to ", Compared_Sum(now, last), ", rounding", now.Rounding + last.Rounding,
-                       ") with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
+                       All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points",
+                       Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding),
+                       " with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
                        m.Max_Retries, ")"));
     m.Restore_Values();
     Normal_Equations scaled = applied;
@@ -369,9 +384,10 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     // The values of the converged cycle, or a part of its step that does not raise the sum: the
     // convergence's report gives them, with the profile of the final pass.
     if (back) {
-      say(fortio::Format("(A,G12.5,A,G12.5,A,I4,A,G12.5,A)", " => The final values: Chi2 rose from ",
+      say(fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4,A,G12.5,A)", " => The final values: Chi2 rose from ",
                          All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                         All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points with the shifts of cycle", cycle,
+                         All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points",
+                         Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding), " with the shifts of cycle", cycle,
                          ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
                          All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
       m.Restore_Values();

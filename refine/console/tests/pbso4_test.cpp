@@ -52,9 +52,11 @@
 // 4.34, the neutrons alone at Rwp 4.30.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -111,7 +113,46 @@ struct Pbso4_Case {
   // (to the part in 1e4 of its five printed digits).
   int cycles = 0;
   double global_chi2 = 0.0;
+  // The data files given binned: by the shared file's name, the points summed into one.
+  std::map<std::string, int> binned = {};
 };
+
+// Writes the GSAS raw file `from` (a CONST bank of standard data, ten (I2,I6) fields a line) to
+// `to` with every k consecutive counts summed into one point at their centre, a step k times as
+// long: data stepped more coarsely than their peaks are wide.
+void Write_Binned(const fs::path& from, const fs::path& to, int k) {
+  std::ifstream in(from);
+  std::string title, bank, line;
+  std::getline(in, title);
+  std::getline(in, bank);
+  std::istringstream b(bank);
+  std::string word, type;
+  int number = 0, points = 0, records = 0;
+  double start = 0.0, step = 0.0;
+  b >> word >> number >> points >> records >> type >> start >> step;
+  ASSERT_EQ(type, "CONST") << bank;
+  std::vector<long> counts;
+  while (static_cast<int>(counts.size()) < points && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::size_t at = 0; at < line.size() && static_cast<int>(counts.size()) < points; at += 8) {
+      const std::string field = line.substr(at, 8);
+      counts.push_back(field.size() > 2 ? std::atol(field.substr(2).c_str()) : 0L);
+    }
+  }
+  ASSERT_EQ(static_cast<int>(counts.size()), points) << from;
+  const int m = points / k;
+  std::ofstream out(to);
+  char head[96];
+  std::snprintf(head, sizeof head, "BANK 1 %d %d CONST %.2f %.2f 0 0 STD", m, (m + 9) / 10, start + (k - 1) * step / 2.0, step * k);
+  out << "binned by " << k << ": " << title.substr(0, 60) << "\n" << head << "\n";
+  for (int i = 0; i < m; ++i) {
+    long sum = 0;
+    for (int j = 0; j < k; ++j) sum += counts[static_cast<std::size_t>(i * k + j)];
+    char field[16];
+    std::snprintf(field, sizeof field, "%8ld", sum);
+    out << field << (i % 10 == 9 || i == m - 1 ? "\n" : "");
+  }
+}
 
 class Pbso4 : public console_tests::In_Own_Folder<> {
  protected:
@@ -129,7 +170,12 @@ class Pbso4 : public console_tests::In_Own_Folder<> {
     for (const Pbso4_Case& c : cases) {
       const fs::path d = dir_ / c.code;
       fs::create_directories(d);
-      for (const auto& [from, to] : c.data) fs::create_symlink(shared / from, d / to);
+      for (const auto& [from, to] : c.data) {
+        const auto bin = c.binned.find(from);
+        if (bin == c.binned.end()) fs::create_symlink(shared / from, d / to);
+        else Write_Binned(shared / from, d / to, bin->second);
+        if (HasFatalFailure()) return;
+      }
       fs::copy_file(controls / (c.code + ".pcr"), d / (c.code + ".pcr"));
       pids.push_back(Start(d, {c.code}));
     }
@@ -178,6 +224,21 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_u", {{"PBSO4.XRA", "pbso4_widths_u.dat"}}, {{10.6, 4.63}}, 15, 4.8283},
       {"pbso4_widths_u_ias", {{"PBSO4.XRA", "pbso4_widths_u_ias.dat"}}, {{10.6, 4.63}}, 15, 4.8284},
   });
+  if (HasFatalFailure() || IsSkipped()) return;
+  // A last step undone at a claim raised the sum by a few parts in a million, where Chi2 to five
+  // digits reads the same before and after: the message shows the weighted sums that decided
+  // it, far enough apart to read the rise.
+  static const std::regex undone(
+      R"(Chi2 rose from\s+\S+\s+to\s+\S+\s+over all points \(weighted sum of squares from\s+(\S+)\s+to\s+(\S+)\s*, rounding)"
+      R"([^)]*\) with the shifts of cycle\s+\d+, which met the test of convergence: they are undone)");
+  for (const char* code : {"pbso4_widths_xray", "pbso4_widths_deep", "pbso4_widths_shallow"}) {
+    SCOPED_TRACE(code);
+    const std::string console = Slurp(dir_ / code / "console.txt");
+    for (std::sregex_iterator it(console.begin(), console.end(), undone), end; it != end; ++it)
+      EXPECT_LT(std::stod((*it)[1]), std::stod((*it)[2])) << it->str();
+    if (console.find("which met the test of convergence: they are undone") != std::string::npos)
+      EXPECT_TRUE(std::regex_search(console, undone)) << console;
+  }
 }
 
 // The neutron start from U V W 0.10, -0.50, 0.30 loses the width of about 140 reflections at
@@ -264,6 +325,27 @@ TEST_F(Pbso4, NeutronStartsGoOnFromTheLiftOfTheirWidths) {
             std::string::npos)
       << edge;
   EXPECT_NE(edge.find("W-Cagl_ph1_pat1 raised until every reflection is wider than a step"), std::string::npos) << edge;
+}
+
+// Data stepped more coarsely than their peaks are wide: the X-ray pattern binned by 8 (steps of
+// 0.2 degrees, where its peaks are some 0.17 wide at low angle), alone and with the neutrons,
+// and the neutron pattern binned by 16 (0.8 degrees, its narrowest peaks some 0.3 wide), each
+// from the ordinary start with its scale times the points binned. Their peaks are narrower than
+// a step but their Gaussian squares are nowhere near zero: a narrow-peak guard that took every
+// such peak for a square at its edge refused each claim, lifted W once, and ran every file to
+// its last cycle at the same values. Each claims at its minimum, saying nothing of narrow peaks.
+TEST_F(Pbso4, CoarselySteppedDataClaimTheirMinimum) {
+  Run_And_Hold({
+      {"pbso4_xray_coarse", {{"PBSO4.XRA", "pbso4_xray_coarse.dat"}}, {{6.45, 14.1}}, 14, 14.434, {{"PBSO4.XRA", 8}}},
+      {"pbso4_neutron_coarse", {{"PBSO4.CWN", "pbso4_neutron_coarse.dat"}}, {{3.30, 7.60}}, 10, 7.5552, {{"PBSO4.CWN", 16}}},
+      {"pbso4_joint_coarse", {{"PBSO4.XRA", "PBSO4_COARSE.XRA"}, {"PBSO4.CWN", "PBSO4.CWN"}}, {{6.80, 15.4}, {4.40, 5.05}}, 10, 10.423,
+       {{"PBSO4.XRA", 8}}},
+  });
+  if (HasFatalFailure() || IsSkipped()) return;
+  for (const char* code : {"pbso4_xray_coarse", "pbso4_neutron_coarse", "pbso4_joint_coarse"}) {
+    const std::string console = Slurp(dir_ / code / "console.txt");
+    EXPECT_EQ(console.find("narrower than one step"), std::string::npos) << code << "\n" << console;
+  }
 }
 
 // The joint start from X-ray V W -0.03, 0.004 and neutron U V W 0.12, -0.55, 0.32 claims

@@ -342,29 +342,38 @@ TEST(Width_Edges, SquaresClampedJustBeyondTheirEdgeAreTheRowsOfTheProbe) {
   }
 }
 
-// A peak narrower than the step of the points where it lies falls between them: with every term
-// of its Gaussian square refined it is told (by pattern, with the first and last position), and
-// the lift asked for such peaks raises W until the square of the narrowest comes out at a quarter
-// of the widest square. The step is the spacing of the points at the peak: the same peak where
-// the points are closer, one outside them, or one whose W is fixed, is none of them.
+// A peak narrower than the step of the points where it lies falls between them: with its
+// Gaussian square at its edge (U tan^2 + V tan + W near a zero, its terms cancelling) and every
+// term of it refined it is told (by pattern, with the first and last position), and the lift
+// asked for such peaks raises W until the square of the narrowest comes out at a quarter of the
+// widest square. The step is the spacing of the points at the peak: the same peak where the
+// points are closer, one outside them, or one whose W is fixed, is none of them; nor is a peak
+// as narrow whose square is no difference of larger terms (coarse points, not an edge).
 TEST(Width_Edges, PeaksNarrowerThanAStepAreToldAndLifted) {
   struct Row {
     const char* name;
     double position;
     int w_number;
-    int told;   // reflections told: 0 or 1 (the narrow one)
+    float u, v, w;   // the values of U, V, W (their sum at tan 0.6 is the square, 0.0009)
+    int told;        // reflections told: 0 or 1 (the narrow one)
   };
+  // At the edge: 0.036 - 0.1251 + 0.0900 = 0.0009, some 4 parts in 1000 of the terms' sizes.
+  const float eu = 0.1f, ev = -0.2085f, ew = 0.09f;
   const std::vector<Row> rows = {
-      {"narrower than the step of 0.05 where it lies", 60.0, 3, 1},
-      {"as narrow where the points are 0.01 apart", 20.0, 3, 0},
-      {"beyond the last point", 130.0, 3, 0},
-      {"W fixed", 60.0, 0, 0},
+      {"narrower than the step of 0.05 where it lies", 60.0, 3, eu, ev, ew, 1},
+      {"as narrow where the points are 0.01 apart", 20.0, 3, eu, ev, ew, 0},
+      {"beyond the last point", 130.0, 3, eu, ev, ew, 0},
+      {"W fixed", 60.0, 0, eu, ev, ew, 0},
+      {"its terms all adding up (narrow against the points only)", 60.0, 3, 0.0005f, 0.0005f, 0.00042f, 0},
+      {"V cancelling a part of the rest (the narrowest of real widths)", 60.0, 3, 0.02f, -0.03f, 0.0117f, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     // A wide peak and a narrow one (FWHM 0.03, its square just above 0).
     Cycle_Pattern p = Pattern({{0.04f, 0.2f, 0.5f}, {0.0009f, 0.03f, 0.6f}});
-    for (auto slot : {Cw_Slot::U, Cw_Slot::V, Cw_Slot::W}) p.Phases[0][slot].value = 0.01f;
+    p.Phases[0][Cw_Slot::U].value = row.u;
+    p.Phases[0][Cw_Slot::V].value = row.v;
+    p.Phases[0][Cw_Slot::W].value = row.w;
     p.Phases[0][Cw_Slot::W].number = row.w_number;
     p.Peaks[0].T_B = 40.0;
     p.Peaks[1].T_B = row.position;
