@@ -68,6 +68,10 @@ void Say_Null_Direction(const Cycle_Model& m, int c, const Null_Direction& d) {
 // fit is settling: the lists are then built again ahead of a claim.
 constexpr double Settling_Fall = 1.0e-3;
 
+// The correlation of two parameters at and beyond which the matrix is singular along their
+// combination in all but its rounding.
+constexpr double Singular_Correlation = 0.999;
+
 // The reason of a stop on a failed profile pass (the failure itself is reported by the pass).
 std::string Pass_Failure(int c) {
   if (c == 0) return " => The run stops: the calculation of the patterns failed (see above)";
@@ -143,6 +147,10 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
   std::optional<Cycle_Objective> dum2_prev;
   // The null directions of the normal matrix said so far (their parameters).
   std::vector<std::vector<int>> said_null;
+  // Whether the lists were built again ahead of a claim (below): the values then come to the
+  // new list's minimum from next to the old one, and small shifts that fall by a steady ratio
+  // are the approach to it, not its end.
+  bool built_ahead = false;
   // Whether the last powder pattern of the last profile pass met a negative width.
   bool negative_width = false;
   // The weighted sum of squares of the last cycle's pass (none before cycle 1).
@@ -508,10 +516,12 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
                                          std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
     // Shifts that fall by a steady ratio from cycle to cycle are small long before the values
     // stop: judged by the change of Chi2, a rerun from the values written takes two cycles at
-    // least, and what those would move must be within a tenth of the deviations too.
+    // least, and what those would move must be within a tenth of the deviations too. So after
+    // the lists were built again ahead of a claim, where the first shifts on the new list are
+    // already small.
     int kcreep = 0;
     float tail = 0.0f, rho = 0.0f;
-    if (npar >= 1 && !m.Conv_By_Shifts && std::abs(rmax) <= 1.0f && free_settled)
+    if (npar >= 1 && (!m.Conv_By_Shifts || built_ahead) && std::abs(rmax) <= 1.0f && free_settled)
       for (int k = 1; k <= npar; ++k) {
         float r = 0.0f;
         const float left = Tail_Of_The_Shifts(out, k, r);
@@ -610,12 +620,30 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // the range is then refined with the rest in the cycles the values still take, where the claim
     // would find it only once the others had settled, and take further cycles for it. Where the
     // matrix is singular along some direction, or a step is held, the deviations say nothing of
-    // how near the values are.
+    // how near the values are; so where the parameters of directions found singular at earlier
+    // cycles are all but singular still, the rounding no longer showing it: two of them
+    // correlated to within 1e-3 of one.
+    const auto still_singular = [&ne, &said_null]() {
+      std::vector<int> near;
+      for (const std::vector<int>& d : said_null)
+        for (const int k : d)
+          if (k >= 1 && k <= ne.npar && std::find(near.begin(), near.end(), k) == near.end()) near.push_back(k);
+      for (std::size_t i = 0; i < near.size(); ++i)
+        for (std::size_t j = i + 1; j < near.size(); ++j) {
+          const double aii = std::abs(ne.A(near[i], near[i])), ajj = std::abs(ne.A(near[j], near[j]));
+          if (aii > 0.0 && ajj > 0.0 &&
+              std::abs(static_cast<double>(ne.A(near[i], near[j]))) >= Singular_Correlation * std::sqrt(aii * ajj))
+            return true;
+        }
+      return false;
+    };
     const double fell_by = objective_last >= 0.0 ? std::abs(objective_last - objective.Value) : 1.0e37;
     objective_last = objective.Value;
     if (!converged && c < m.NCY && !out.Lists_Built_Anew && out.Widthless == 0 && m.Null_Directions.empty() &&
-        !sc.step_held && std::abs(rmax) * m.Eps <= 1.0f && fell_by < Settling_Fall * objective.Value)
-      Lists_Built_Again(m, out, c, "the shifts are within one deviation and Chi2 has all but settled, but");
+        !still_singular() && !sc.step_held && std::abs(rmax) * m.Eps <= 1.0f &&
+        fell_by < Settling_Fall * objective.Value &&
+        Lists_Built_Again(m, out, c, "the shifts are within one deviation and Chi2 has all but settled, but"))
+      built_ahead = true;
     // Values that swing around a point are the best state the run will claim at its end: where
     // the reflections reaching each point were found for other values, a step that widens the
     // peaks beyond them is turned back as well, and the swing only shows those windows. They

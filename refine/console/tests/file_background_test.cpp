@@ -83,4 +83,26 @@ TEST_F(File_Background, TheTransformedFileBackgroundIsRefinedAsTheCyclesTakeIt) 
   }
 }
 
+// The example with a background file and a polynomial whose terms pair up (tests/data/number_rule/bac):
+// the matrix is singular along Bck_0+Bck_2 and Bck_1+Bck_3 at cycle 1 and all but singular after
+// it, where its rounding no longer shows those directions. Their deviations say nothing of how
+// near the values are, and no list is built again ahead of a claim on them: built at cycle 7,
+// the run went on uphill and ended at Chi2 4.4552 over all points where it ends at 4.4518.
+TEST_F(File_Background, NoListIsBuiltAheadOfAClaimOnAMatrixOnceSingular) {
+  const fs::path d = dir_ / "paired";
+  fs::create_directories(d);
+  for (const fs::path& from : {Examples() / "rutile", fs::path(RVS_SOURCE_DIR) / "tests" / "data" / "number_rule" / "bac"})
+    for (const auto& e : fs::directory_iterator(from))
+      fs::copy_file(e.path(), d / e.path().filename(), fs::copy_options::overwrite_existing);
+  ASSERT_EQ(Wait(Start(d, {"rutile"})), 0) << Slurp(d / "console.txt");
+  const std::string console = Slurp(d / "console.txt");
+  EXPECT_NE(console.find("the normal matrix is singular along a combination of Bck_0_pat1 and Bck_2_pat1"), std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("the shifts are within one deviation and Chi2 has all but settled"), std::string::npos) << console;
+  const std::string head = " => The run ends at the values of cycle";
+  const std::string end = Last_Starting(console, head);
+  ASSERT_FALSE(end.empty()) << console;
+  EXPECT_LE(After(end, "(Chi2 over all points"), 4.4518 * (1.0 + 1.0e-4)) << end;
+}
+
 }  // namespace

@@ -405,6 +405,41 @@ TEST_F(Pbso4, AJointClaimsRerunStartsAtTheClaimedChi2) {
   }
 }
 
+// The neutron start with the cell 1.5 % short builds its list again ahead of a claim at cycles 34
+// and 45, and the zero then creeps by shifts that fall by some 0.87 a cycle, each within a tenth
+// of its deviation. Claimed at the first such shift (cycle 51), the rerun of the written file
+// moved the zero by 0.18 of its deviation. Whatever the run ends with, a claim's rerun moves no
+// value by more than a tenth of its deviation.
+TEST_F(Pbso4, AClaimAfterAListBuiltAgainHoldsOnItsRerun) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_neutron_short";
+  std::vector<console_tests::Refined> claimed;
+  for (const char* run : {"run", "rerun"}) {
+    SCOPED_TRACE(run);
+    const fs::path d = dir_ / run;
+    fs::create_directories(d);
+    fs::create_symlink(shared / "PBSO4.CWN", d / (code + ".dat"));
+    if (claimed.empty()) fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), d / (code + ".pcr"));
+    else fs::copy_file(dir_ / "run" / (code + ".pcr"), d / (code + ".pcr"));
+    ASSERT_EQ(Wait(Start(d, {code})), 0) << Slurp(d / "console.txt");
+    const std::string console = Slurp(d / "console.txt");
+    const std::vector<console_tests::Refined> values = console_tests::Refined_Parameters(Slurp(d / (code + ".out")));
+    ASSERT_FALSE(values.empty()) << console;
+    if (claimed.empty())
+      EXPECT_NE(console.find("the reflection list generated again at these values is another"), std::string::npos) << console;
+    if (console.find("Convergence reached at this CYCLE") == std::string::npos) return;
+    if (claimed.empty()) {
+      EXPECT_LE(Last_After(console, "=> Global user-weighted Chi2 (Bragg contrib.):"), 329.89 * (1.0 + 1.0e-4)) << console;
+      claimed = values;
+      continue;
+    }
+    ASSERT_EQ(values.size(), claimed.size());
+    EXPECT_LE(console_tests::Largest_Move(claimed, values), 0.1) << console;
+  }
+}
+
 // A lengthened step says how many times its length it is applied: at the longest a step may be
 // made the sum along the last did not turn up within that length, and the step does not reach its
 // minimum there (the neutron start from U V W 0.15, -0.60, 0.30 lengthens a step 4 times at cycle
