@@ -354,7 +354,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       const Normal_Equations unsolved = bounds.empty() && !m.Width_Edges ? Normal_Equations{} : ne;
       // The vector of the equations, for the slope of the step along it.
       const std::vector<float> right_side = ne.VX;
-      if (out.Clamped_Widths > 0 && m.Shallow_Clamps && c < m.NCY) probe_equations = unsolved.npar > 0 ? unsolved : ne;
+      if (out.Clamped_Widths > 0 && m.Shallow_Clamps) probe_equations = unsolved.npar > 0 ? unsolved : ne;
       bool solved = Solve_Normal_Equations(ne, out.Cond_Number);
       std::vector<Value_At_Bound> at_bounds;
       free_step = ne.VX;

@@ -51,6 +51,7 @@
 #include "refine/model/atom_sites.h"
 #include "refine/drive/cycle_records.h"
 #include "refine/drive/final_structure_factors.h"
+#include "refine/drive/trial_writes.h"
 #include "refine/lsq/pattern_statistics.h"
 #include "refine/run/phase_scattering.h"
 #include "refine/run/reliability_report.h"
@@ -1108,23 +1109,32 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // The probe of the clamped squares at a claim tries a step from the values the claim is made
   // at, and goes back to them exactly where it does not keep it. A profile matching forms its
   // free intensities anew with every pass: it is not probed.
+  // What the trial writes stays only where it is kept: a warning of a safeguard that a trial
+  // undone met (a width term clamped, its multiplier halved) tells of nothing that happened.
   std::unique_ptr<Pcr_Model> tried_from;
   Cycle_Shift_Pass pass_before;
+  Trial_Writes trial_writes;
+  std::pair<int, std::set<std::string>> warnings_before;
   if (!free_intensities && !calculation) {
     m.Shallow_Clamps = [&run, npar] { return Shallow_Clamps(run.Patterns, Pcr_Model_State().Head.R_pr, npar); };
-    m.Try_Values = [&run, &m, &cv, &tried_from, &pass_before](int cycle, const Normal_Equations& step) {
+    m.Try_Values = [&run, &m, &cv, &tried_from, &pass_before, &trial_writes, &warnings_before, &shown_warnings](
+                       int cycle, const Normal_Equations& step) {
       if (!tried_from) {
         tried_from = std::make_unique<Pcr_Model>(Pcr_Model_State());
         pass_before = cv.Pass;
+        warnings_before = shown_warnings;
+        trial_writes.Begin();
       }
       m.Apply_Shifts(cycle, step);
       Refresh_Cycle_Run(run);
     };
-    m.Undo_Try = [&cv, &tried_from, &pass_before](bool back) {
+    m.Undo_Try = [&cv, &tried_from, &pass_before, &trial_writes, &warnings_before, &shown_warnings](bool back) {
       if (tried_from && back) {
         Pcr_Model_State() = *tried_from;
         cv.Pass = pass_before;
+        shown_warnings = warnings_before;
       }
+      trial_writes.End(tried_from && back);
       tried_from.reset();
     };
   }
@@ -1274,6 +1284,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
                                        ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
                                        : std::string(),
                                    " was", r, " times eps times its deviation");
+    else if (!s.Chi2_Rising && out.Probe_Kept_At > 0 && out.Probe_Kept_At == out.Cycles_Run)
+      s.Unsettled = End_Before_A_Cycle_On_What_Was_Built(out);
     else if (!s.Chi2_Rising)
       // Shifts small enough, and still no convergence: the claim was denied at the values the
       // last cycle reached (their reflections built again gave another sum, or a bound of the

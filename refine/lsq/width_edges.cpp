@@ -378,7 +378,9 @@ std::vector<Width_Edge> Shallow_Clamps(const std::vector<Cycle_Pattern>& pattern
         Add_Term(e, number, R_pr * mult * d_square);
       });
       if (e.Terms.empty()) return;
-      e.Target = -square;
+      // Above the edge by the margin of a held square below it: out of the clamp whatever the
+      // rounding of its terms, where its reflection has derivatives.
+      e.Target = Held_Margin(whole) - square;
       e.Square = square;
       e.Key = key;
       out.push_back(std::move(e));

@@ -127,7 +127,8 @@ int Widthless_Of_Refined_Terms(const std::vector<Cycle_Pattern>& patterns);
 // The reflections of the refined powder patterns clamped just beyond the edge of their Gaussian
 // square (below 0 by no more than a quarter of the square of a minor Gaussian, Minor_Gaussian of
 // their width), a term of it refined, each as the change of its square (Terms, in the units of
-// the corrections) that takes it to its edge (Target). A square
+// the corrections) that takes it just above its edge, out of its clamp whatever the rounding
+// of its terms (Target: by the margin a square held at its edge keeps below it). A square
 // in its clamp gives its reflection no derivative: no step of the equations sees whether lifting
 // the reflections at the edge of the zone of clamped squares lowers the sum, and values can
 // settle where it would (Edge_Probe of refine/rules/claims.h tries it).

@@ -315,37 +315,68 @@ bool Edge_Probe_Lowers(Cycle_Model& m, Cycle_Outcome& out, int c, const Normal_E
   if (!Solve_Normal_Equations(inverse, cond)) return false;
   Normal_Equations step = out.Last;
   step.VX = Step_To_The_Edges(inverse, rows);
-  if (step.VX.empty()) return false;
+  if (step.VX.empty() || out.Last.VX.size() != step.VX.size()) return false;
+  // The equations and the squares are those of the cycle's pass, and the values have moved by
+  // the cycle's shifts since: the step to the edges goes from the values of that pass.
+  for (std::size_t k = 0; k < step.VX.size(); ++k) step.VX[k] -= out.Last.VX[k];
   const int threads = m.Threads > 0 ? m.Threads : Accumulation_Threads();
   const Cycle_Objective own = Patterns_Objective(*m.Patterns);
   const std::vector<Cycle_Pattern> kept = *m.Patterns;
-  // Lifted to their edges, the squares give their reflections derivatives again: the equations
-  // at those values see where the sum goes with them, and their solution is the step tried.
+  // Lifted just above their edges, the squares give their reflections derivatives again: the
+  // equations at those values see where the sum goes with them, and their solution is the step
+  // tried.
+  const std::vector<float> lift = step.VX;
   m.Try_Values(c, step);
   double fall = 0.0;
-  step.VX = Step_From_Here(*m.Patterns, npar, threads, fall);
-  bool computed = !step.VX.empty();
-  // Where the equations at the lifted values foresee no fall below the sum of the claim beyond
-  // its tolerance, the step is not tried: it would not be kept where they hold, and the probe
-  // costs the pass at the lifted values alone.
+  const std::vector<float> whole = Step_From_Here(*m.Patterns, npar, threads, fall);
   const Cycle_Objective lifted = Patterns_Objective(*m.Patterns);
   const double tolerance = m.Chi2_Tolerance * own.Value + own.Rounding + lifted.Rounding;
-  computed = computed && lifted.Value - fall < own.Value - tolerance;
-  if (computed) m.Try_Values(c, step);
-  computed = computed && Pass_Found_Again(*m.Patterns, threads);
-  const Cycle_Objective tried = computed ? Patterns_Objective(*m.Patterns) : own;
-  if (!computed || !(tried.Judged() < own.Value - (m.Chi2_Tolerance * own.Value + own.Rounding + tried.Rounding))) {
+  // The sum the equations at the lifted values foresee at a part t of their step.
+  const auto foreseen = [&](float t) { return lifted.Value - (2.0 * t - static_cast<double>(t) * t) * fall; };
+  const auto go_back = [&]() {
     m.Undo_Try(true);
     // Assigned one by one: the records of each pattern stay where their closures find them.
     for (std::size_t i = 0; i < kept.size() && i < m.Patterns->size(); ++i) (*m.Patterns)[i] = kept[i];
+  };
+  // Where the whole step does not lower the sum, a shorter one along it may, as in the cycles:
+  // half of it, then a quarter. A length at which the equations foresee no fall below the sum of
+  // the claim beyond its tolerance is not tried (nor any shorter one, which foresees less): it
+  // would not be kept where they hold, and the probe costs the pass at the lifted values alone.
+  Cycle_Objective tried = own;
+  float length = 0.0f;
+  for (const float t : {1.0f, 0.5f, 0.25f}) {
+    if (whole.empty() || !(foreseen(t) < own.Value - tolerance)) break;
+    if (t < 1.0f) {
+      go_back();
+      step.VX = lift;
+      m.Try_Values(c, step);
+    }
+    step.VX = whole;
+    for (float& v : step.VX) v *= t;
+    m.Try_Values(c, step);
+    if (!Pass_Found_Again(*m.Patterns, threads)) continue;
+    tried = Patterns_Objective(*m.Patterns);
+    if (tried.Judged() < own.Value - (m.Chi2_Tolerance * own.Value + own.Rounding + tried.Rounding)) {
+      length = t;
+      break;
+    }
+  }
+  if (length == 0.0f) {
+    go_back();
     return false;
   }
   m.Undo_Try(false);
   const auto [now, before] = Compared_Chi2_Texts(All_Points_Chi2(tried.Value, *m.Patterns, m.npar, m.NPATT),
                                                  All_Points_Chi2(own.Value, *m.Patterns, m.npar, m.NPATT));
-  Say(m, fortio::Format("(A,I4,A,A,A,I0,A,A,A,A,A)", " => Cycle", c, ": ", claim, ", but ", static_cast<int>(rows.size()),
+  // At the last cycle no cycle is left to go on from these values: the run ends at them without
+  // a claim (End_Before_A_Cycle_On_What_Was_Built).
+  const bool last = c >= m.NCY;
+  Say(m, fortio::Format("(A,I4,A,A,A,I0,A,A,A,A,A,A,A)", " => Cycle", c, ": ", claim, ", but ", static_cast<int>(rows.size()),
                         " reflection(s) whose square of the Gaussian FWHM lies just below 0, taken above it, lower Chi2"
-                        " over all points to", now, " (from", before, "): the cycles go on from there"));
+                        " over all points to", now, " (from", before, ")",
+                        length < 1.0f ? fortio::Format("(A,F4.2,A)", " with ", length, " of the step from there") : std::string(),
+                        last ? ": no cycle is left to go on from there" : ": the cycles go on from there"));
+  if (last) out.Probe_Kept_At = c;
   // The next cycle is judged against the sum at these values; the steps before them, and the
   // best values kept, were judged on the other side of those edges.
   out.Lists_Built_Anew = true;
@@ -360,6 +391,9 @@ std::string End_Before_A_Cycle_On_What_Was_Built(const Cycle_Outcome& out) {
   if (!out.Lists_Built_Anew) return {};
   if (out.Widths_Raised_At > 0 && out.Widths_Raised_At == out.Cycles_Run)
     return "the widths were raised at the last cycle for reflections that had none, and no cycle was left to refine from them";
+  if (out.Probe_Kept_At > 0 && out.Probe_Kept_At == out.Cycles_Run)
+    return "reflections whose square of the Gaussian FWHM lay just below 0, taken above it at the last cycle, lowered Chi2, and"
+           " no cycle was left to refine from there";
   return "the reflection list generated again at the values of the last cycle is another, and no cycle was left to test them on it";
 }
 

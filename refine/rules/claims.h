@@ -61,14 +61,18 @@ bool Claim_Stands(Cycle_Model& m, Cycle_Outcome& out, int c, const std::string& 
 // squares (m.Shallow_Clamps) are lifted out of their clamp, at a claim made at cycle c that
 // stands otherwise. Their clamp gives them no derivative, so the equations of the cycle
 // (`unsolved`, before their solution) cannot see it. The probe takes the least-squares step of
-// those equations along which each such square reaches its edge; at those values the squares
-// give their reflections derivatives again, and the solution of the equations of a pass there
-// is the step tried from them, where it foresees a fall below the claim's sum beyond its
+// those equations along which each such square reaches its Target just above its edge (from
+// the values of the cycle's pass: the shifts of the cycle, out.Last, applied since, are taken
+// off it); at those values the squares give their reflections derivatives again, and the
+// solution of the equations of a pass there is the step tried from them, whole, else half or a
+// quarter of it, at each length where it foresees a fall below the claim's sum beyond its
 // tolerance (the reflections reaching each point found again at the values it gives). It is
-// kept only where the weighted sum of squares over every point falls below the cycle's beyond
-// its tolerance and rounding: the run says so, the cycles go on from those values (the next
-// cycle judged against their sum, out.Built_Anew) and true is returned. Otherwise the values
-// and the patterns' records are left exactly as they were.
+// kept at the first length where the weighted sum of squares over every point falls below the
+// cycle's beyond its tolerance and rounding: the run says so, the cycles go on from those
+// values (the next cycle judged against their sum, out.Built_Anew) and true is returned; at the
+// last cycle (m.NCY) none is left to go on, and the run ends at them without a claim
+// (out.Probe_Kept_At). Otherwise the values and the patterns' records are left exactly as they
+// were, and nothing the trials wrote stays (Cycle_Model::Undo_Try).
 bool Edge_Probe_Lowers(Cycle_Model& m, Cycle_Outcome& out, int c, const Normal_Equations& unsolved, const std::string& claim);
 
 // Why a run whose last claim did not stand (out.Lists_Built_Anew: its list generated again was

@@ -164,7 +164,8 @@ struct Cycle_Model {
   // reflections clamped just beyond the edge of their squares (Shallow_Clamps of width_edges.h);
   // Try_Values applies a step (the deviations of the solution given) and builds the records of
   // the patterns at the values it gives, keeping those it started from; Undo_Try goes back to
-  // them (back) or keeps the values tried. Without the three hooks no claim is probed.
+  // them (back) or keeps the values tried. What a trial writes (its warnings on the screen and
+  // in the listing) stays only where it is kept. Without the three hooks no claim is probed.
   std::function<std::vector<Width_Edge>()> Shallow_Clamps;
   std::function<void(int cycle, const Normal_Equations& step)> Try_Values;
   std::function<void(bool back)> Undo_Try;
@@ -205,6 +206,7 @@ struct Cycle_Outcome {
   int Clamped_Widths = 0;          // reflections with a fixed (clamped) HG in the last cycle
   int Widthless = 0;               // of those, the reflections with no width at all
   int Widths_Raised_At = 0;        // the cycle at which the run raised the widths of those (once a run)
+  int Probe_Kept_At = 0;           // the last cycle, where its probe of the clamped squares kept its step
   // The cycles ended (last cycle, finish request) after a report that moved the values by
   // shifts whose Chi2 no cycle computed; false on convergence.
   bool Shifts_Applied = false;

@@ -440,6 +440,96 @@ TEST_F(Pbso4, AClaimAfterAListBuiltAgainHoldsOnItsRerun) {
   }
 }
 
+// Two joint starts claimed convergence at global Chi2 5.2708 with two reflections of the X-ray
+// pattern clamped just below the edge of their Gaussian squares, where the rerun of the file
+// written moved V by 0.83 and 0.90 of its deviation down to 5.2684: the probe of those squares
+// took them to no more than their edge (from the values before the cycle's shifts, counted once
+// more), where they stayed clamped and the equations saw nothing, and the step it then found
+// lowered the sum only at half its length. Each claim's rerun now moves no refined value by
+// more than a tenth of its deviation. With 11 cycles, the same probe at the last cycle lowers the
+// sum with no cycle left to go on: the run stops there and claims nothing.
+TEST_F(Pbso4, ClaimsWithClampedSquaresAtTheEdgeHoldOnTheirRerun) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.XRA") || !fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared
+                 << " (PBSO4.XRA, PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::vector<std::string> codes = {"pbso4_widths_joint_lift", "pbso4_widths_joint_lift_deep", "pbso4_widths_joint_lift_last"};
+  const std::string label = "=> Global user-weighted Chi2 (Bragg contrib.):";
+  const auto start = [&](const std::string& code, const char* run, const fs::path& pcr) {
+    const fs::path d = dir_ / code / run;
+    fs::create_directories(d);
+    for (const char* f : {"PBSO4.XRA", "PBSO4.CWN"}) fs::create_symlink(shared / f, d / f);
+    fs::copy_file(pcr, d / (code + ".pcr"));
+    return Start(d, {code});
+  };
+  std::vector<pid_t> pids;
+  for (const std::string& code : codes) pids.push_back(start(code, "run", fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr")));
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(codes[i]);
+    const fs::path d = dir_ / codes[i] / "run";
+    ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
+    const std::string console = Slurp(d / "console.txt");
+    EXPECT_NE(console.find("reflection(s) whose square of the Gaussian FWHM lies just below 0, taken above it, lower Chi2"),
+              std::string::npos) << console;
+    if (codes[i] == "pbso4_widths_joint_lift_last") {
+      EXPECT_EQ(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+      EXPECT_NE(console.find("=> WARNING: the refinement stopped after cycle  11 without reaching a minimum: reflections whose square"
+                             " of the Gaussian FWHM lay just below 0, taken above it at the last cycle, lowered Chi2, and no cycle was"
+                             " left to refine from there"),
+                std::string::npos)
+          << console;
+      pids[i] = 0;
+      continue;
+    }
+    ASSERT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
+    EXPECT_LE(Last_After(console, label), 5.2685 * (1.0 + 1.0e-4)) << console;
+    pids[i] = start(codes[i], "rerun", d / (codes[i] + ".pcr"));
+  }
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (pids[i] == 0) continue;
+    SCOPED_TRACE(codes[i]);
+    const fs::path d = dir_ / codes[i];
+    ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "rerun" / "console.txt");
+    const std::vector<console_tests::Refined> claimed = console_tests::Refined_Parameters(Slurp(d / "run" / (codes[i] + ".out")));
+    const std::vector<console_tests::Refined> again = console_tests::Refined_Parameters(Slurp(d / "rerun" / (codes[i] + ".out")));
+    ASSERT_FALSE(claimed.empty());
+    ASSERT_EQ(again.size(), claimed.size());
+    EXPECT_LE(console_tests::Largest_Move(claimed, again), 0.1) << Slurp(d / "rerun" / "console.txt");
+  }
+}
+
+// From the joint start with the X-ray U -0.002 and Y 0.07 fixed, X settles near 0 and the claim at
+// cycle 9 probes the X-ray reflections clamped just below the edge of their Gaussian squares: the step
+// tried from the lifted values drives X below 0, its safeguard fixes X and halves its
+// multiplier, and the step is undone. The code of commit 93344415 said that warning on the
+// screen and in the listing between the report of the claimed cycle and the convergence, of a
+// value and a multiplier the run never kept.
+TEST_F(Pbso4, AProbeUndoneLeavesNoWarningBehind) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.XRA") || !fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared
+                 << " (PBSO4.XRA, PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_joint_lorentz";
+  for (const char* f : {"PBSO4.XRA", "PBSO4.CWN"}) fs::create_symlink(shared / f, dir_ / f);
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
+  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt"), listing = Slurp(dir_ / (code + ".out"));
+  const std::string warning = "WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2";
+  // The cycles' own shifts drive X below 0 on the way, and that warning is said.
+  ASSERT_NE(console.find(warning), std::string::npos) << console;
+  const std::size_t claim = console.find("Convergence reached at this CYCLE");
+  ASSERT_NE(claim, std::string::npos) << console;
+  const std::size_t report = console.rfind("Writing results for cycle", claim);
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_EQ(console.substr(report, claim - report).find(warning), std::string::npos) << console.substr(report, claim - report);
+  // In the listing: between the report of the claimed cycle and that of the convergence.
+  const std::size_t converged = listing.find("Convergence reached at this CYCLE");
+  ASSERT_NE(converged, std::string::npos);
+  const std::size_t last = listing.rfind("=> CYCLE No.:", converged), cycle = listing.rfind("=> CYCLE No.:", last - 1);
+  ASSERT_NE(cycle, std::string::npos);
+  EXPECT_EQ(listing.substr(cycle, last - cycle).find(warning), std::string::npos) << listing.substr(cycle, last - cycle);
+}
+
 // A lengthened step says how many times its length it is applied: at the longest a step may be
 // made the sum along the last did not turn up within that length, and the step does not reach its
 // minimum there (the neutron start from U V W 0.15, -0.60, 0.30 lengthens a step 4 times at cycle

@@ -302,7 +302,8 @@ TEST(Width_Edges, ReflectionsWithNoWidthAreLiftedByTheConstantTerm) {
 // The reflections clamped just beyond the edge of their squares: below 0 by at most a quarter of
 // the square of a minor Gaussian of their whole width (0.15 H), with a refined term; each row of
 // the probe is the change of its square by the corrections (R_pr times the multiplier times the
-// square's derivative by the term) that takes it to its edge.
+// square's derivative by the term) that takes it just above its edge, by a thousandth of the
+// square of that minor Gaussian: out of its clamp whatever the rounding of its terms.
 TEST(Width_Edges, SquaresClampedJustBeyondTheirEdgeAreTheRowsOfTheProbe) {
   const float r_pr = 0.5f, whole = 0.2f, minor2 = (0.15f * 0.2f) * (0.15f * 0.2f);
   struct Row {
@@ -328,7 +329,7 @@ TEST(Width_Edges, SquaresClampedJustBeyondTheirEdgeAreTheRowsOfTheProbe) {
     const std::vector<Width_Edge> got = Shallow_Clamps({p}, r_pr, 3);
     ASSERT_EQ(got.size(), row.row ? 1u : 0u);
     if (!row.row) continue;
-    EXPECT_FLOAT_EQ(got[0].Target, -row.square);
+    EXPECT_FLOAT_EQ(got[0].Target, 1.0e-3f * minor2 - row.square);
     // The corrections that move W alone by t / R_pr, or V alone by t / (2 R_pr tan), take it there.
     Normal_Equations ne;
     ne.Clear(3);
