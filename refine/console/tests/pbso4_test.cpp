@@ -203,6 +203,11 @@ class Pbso4 : public console_tests::In_Own_Folder<> {
         const std::size_t undone = text->find("which met the test of convergence: they are undone");
         if (undone != std::string::npos) EXPECT_GT(text->find("Convergence reached at this CYCLE"), undone);
       }
+      // Every rise of Chi2 said (of a step of the cycles or the last one) reads as a rise, however
+      // small: its two figures have the digits that show it.
+      static const std::regex rose(R"(Chi2 rose from (\S+) to (\S+) over all points)");
+      for (std::sregex_iterator it(console.begin(), console.end(), rose), end; it != end; ++it)
+        EXPECT_LT(std::stod((*it)[1]), std::stod((*it)[2])) << it->str();
       if (c.cycles > 0) {
         const double at = Last_After(console, "Convergence reached at this CYCLE !!!!: CYCLE No.");
         EXPECT_GE(at, 1.0);
