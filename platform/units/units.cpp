@@ -1137,6 +1137,49 @@ int Cut_Back_To(int unit, std::int64_t mark) {
   return End_File(unit);
 }
 
+int Cut_Out(int unit, std::int64_t from, std::int64_t to) {
+  int rc = 0;
+  Connection* c = Connected(unit, rc);
+  if (!c) return rc;
+  if (c->std_stream || c->access != Access::Sequential || !c->can_write)
+    return Fail(IOSTAT_ERROR, "Cannot cut records out of " + Unit_Text(unit) + ": it is no sequential file open for writing");
+  if (from < 0 || from > to || to > c->pos)
+    return Fail(IOSTAT_ERROR, "Bad marks " + std::to_string(from) + " and " + std::to_string(to) + " for " + Unit_Text(unit));
+  if ((rc = Flush_Buffer(unit, *c))) return rc;
+  if (from == to) return 0;
+  // What follows the block, read back (through a second descriptor where the unit cannot).
+  std::string tail(static_cast<std::size_t>(c->pos - to), '\0');
+  int fd = c->fd;
+  if (!c->can_read) {
+    fd = ::open((c->temp.empty() ? c->canonical : c->temp).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      int e = errno;
+      return Fail(Errno_Code(e), "Cannot cut records out of " + Unit_Text(unit) + ": " + std::strerror(e));
+    }
+  }
+  std::size_t done = 0;
+  int e = 0;
+  while (done < tail.size()) {
+    const ssize_t n = ::pread(fd, tail.data() + done, tail.size() - done, static_cast<off_t>(to + static_cast<std::int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      e = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fd != c->fd) ::close(fd);
+  if (e != 0) return Fail(Errno_Code(e), "Cannot cut records out of " + Unit_Text(unit) + ": " + std::strerror(e));
+  c->pos = from;
+  c->at_eof = false;
+  if ((rc = End_File(unit))) return rc;
+  c->wbuf = std::move(tail);
+  c->wbuf_off = from;
+  c->pos = from + static_cast<std::int64_t>(c->wbuf.size());
+  c->rbuf_off = c->pos;
+  return Flush_Buffer(unit, *c);
+}
+
 int Flush(int unit) {
   int rc = 0;
   Connection* c = Connected(unit, rc);

@@ -134,6 +134,9 @@ std::int64_t Record_Mark(int unit);
 // Back to a mark that Record_Mark gave: the records written after it are cut off the file,
 // and the next record goes there.
 int Cut_Back_To(int unit, std::int64_t mark);
+// The records written between two marks that Record_Mark gave (from, then to) cut out of the
+// file: those after them move back to from, and the next record follows them.
+int Cut_Out(int unit, std::int64_t from, std::int64_t to);
 // Writes out what the unit holds; fails, too, when an earlier write of the file failed.
 int Flush(int unit);
 void Flush_All();

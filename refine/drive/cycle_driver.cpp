@@ -676,6 +676,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       out.Cycle_No = m.NCY;
       out.Converged = true;
       out.Shifts_Applied = false;
+      if (m.Convergence_Report_Begins) m.Convergence_Report_Begins();
       out.Chi2_Current = Global_Chi2(m, out, c, end_code);
       if (m.Write_Cycle_Results) m.Write_Cycle_Results(c, end_code, ne);
       out.Final_Report = true;

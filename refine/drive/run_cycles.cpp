@@ -765,6 +765,118 @@ class Results_Block {
   std::array<std::int64_t, 2> mark_{-1, -1};
 };
 
+// The screen lines of a part of the run held back, in their order, until they are shown (a
+// box, a prompt or a fatal line shows them first, and the lines after it go straight on).
+class Holding_Sink : public Message_Sink {
+ public:
+  explicit Holding_Sink(Message_Sink& inner) : inner_(inner) {}
+  std::vector<std::string> Lines;
+  bool Holding = true;
+  void Show() {
+    for (const std::string& l : Lines) inner_.Screen_Line(l);
+    Lines.clear();
+    Holding = false;
+  }
+  void Screen_Line(std::string_view text) override {
+    if (Holding) Lines.emplace_back(text);
+    else inner_.Screen_Line(text);
+  }
+  std::string Input_Line() override {
+    Show();
+    return inner_.Input_Line();
+  }
+  void Stop_Warning_Box(std::string_view text, bool stop) override {
+    Show();
+    inner_.Stop_Warning_Box(text, stop);
+  }
+  bool Declines_Stop() const override { return inner_.Declines_Stop(); }
+  void Fatal_Line(std::string_view text) override {
+    Show();
+    inner_.Fatal_Line(text);
+  }
+  void Error_Box(std::string_view text, std::string_view title) override {
+    Show();
+    inner_.Error_Box(text, title);
+  }
+  std::string Values_Line(std::string_view text, int ival, float rval, int mode) override {
+    return inner_.Values_Line(text, ival, rval, mode);
+  }
+
+ private:
+  Message_Sink& inner_;
+};
+
+// The report of the cycle that reached convergence, held until the end of the run has judged
+// the converged step: where the final pass undoes it, the closing report of the values the run
+// goes back to takes its place, in the listing and on the screen, and the run has one closing
+// report, that of the values it writes. The screen lines from that report to the judgement are
+// held (the screen cannot take a line back) and shown then, in their order; in the listing and
+// in a log file of the screen the report is cut out where it stands.
+class Closing_Report_Hold {
+ public:
+  Closing_Report_Hold() = default;
+  Closing_Report_Hold(const Closing_Report_Hold&) = delete;
+  Closing_Report_Hold& operator=(const Closing_Report_Hold&) = delete;
+  ~Closing_Report_Hold() { Release(); }
+
+  // Before the report: where it begins.
+  void Begin(int listing) {
+    if (state_ != State::Idle) return;
+    state_ = State::Writing;
+    listing_ = listing;
+    screen_unit_ = Message_Unit;
+    listing_from_ = Mark(listing_);
+    if (screen_unit_ == units::STDOUT_UNIT) {
+      sink_ = std::make_unique<Holding_Sink>(Current_Message_Sink());
+      was_ = Set_Message_Sink(sink_.get());
+    } else {
+      screen_from_ = Mark(screen_unit_);
+    }
+  }
+  // After any report: the end of the one held.
+  void Report_Written() {
+    if (state_ != State::Writing) return;
+    state_ = State::Held;
+    listing_to_ = Mark(listing_);
+    if (sink_) lines_from_ = 0, lines_to_ = sink_->Lines.size();
+    else screen_to_ = Mark(screen_unit_);
+  }
+  // Before a closing report that replaces the one held: that one is taken out.
+  bool Replaced() {
+    if (state_ != State::Held) return false;
+    state_ = State::Replaced;
+    if (listing_from_ >= 0 && listing_to_ >= listing_from_) units::Cut_Out(listing_, listing_from_, listing_to_);
+    if (sink_) {
+      if (sink_->Holding && lines_to_ <= sink_->Lines.size())
+        sink_->Lines.erase(sink_->Lines.begin() + static_cast<std::ptrdiff_t>(lines_from_),
+                           sink_->Lines.begin() + static_cast<std::ptrdiff_t>(lines_to_));
+    } else if (screen_unit_ != listing_ && screen_from_ >= 0 && screen_to_ >= screen_from_) {
+      units::Cut_Out(screen_unit_, screen_from_, screen_to_);
+    }
+    return true;
+  }
+  bool Held() const { return state_ == State::Held; }
+  // The end of the run is known: the lines held are shown.
+  void Release() {
+    if (state_ == State::Idle || state_ == State::Done) return;
+    state_ = State::Done;
+    if (!sink_) return;
+    Set_Message_Sink(was_);
+    sink_->Show();
+    sink_.reset();
+  }
+
+ private:
+  enum class State { Idle, Writing, Held, Replaced, Done };
+  static std::int64_t Mark(int unit) { return unit > 0 && units::Inquire_Unit(unit).opened ? units::Record_Mark(unit) : -1; }
+  State state_ = State::Idle;
+  int listing_ = 0, screen_unit_ = units::STDOUT_UNIT;
+  std::int64_t listing_from_ = -1, listing_to_ = -1, screen_from_ = -1, screen_to_ = -1;
+  std::size_t lines_from_ = 0, lines_to_ = 0;
+  std::unique_ptr<Holding_Sink> sink_;
+  Message_Sink* was_ = nullptr;
+};
+
 // The solution a report is given: that of the cycles, without the deviations and correlations
 // of the parameters of the null directions they found.
 Normal_Equations Reported_Solution(const Normal_Equations& ne, const std::vector<Null_Direction>& nulls) {
@@ -976,10 +1088,15 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // The warnings shown with the shifts of a cycle: its report's, and those of shorter steps of
   // the same shifts, each shown once.
   std::pair<int, std::set<std::string>> shown_warnings{-1, {}};
-  m.Write_Cycle_Results = [&run, &cv, &moved, &m, &values_whole, &results, &shown_warnings, extracted,
+  // The report of a convergence that the end of the run may replace.
+  Closing_Report_Hold held_report;
+  m.Convergence_Report_Begins = [&held_report, &m] { held_report.Begin(m.Listing_Unit); };
+  m.Write_Cycle_Results = [&run, &cv, &moved, &m, &values_whole, &results, &shown_warnings, &held_report, extracted,
                            npar](int cycle, int end_code, const Normal_Equations& ne) {
     Stop_On_Non_Finite_Cycle(cycle, ne, m.NAMPAR);
     moved = true;
+    // A closing report after the convergence's gives the values the run ends with in its place.
+    if (end_code == Converged_Report || end_code == Kept_Values_Report) held_report.Replaced();
     if (Cycle_Report_Switches(cycle, end_code).Final) results.Begin();
     Store_Cycle_Results(run);
     cv.Pass = Cycle_Shift_Pass{};
@@ -1000,6 +1117,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
     cv.Keep_Free_Intensities = false;
     cv.Filter_Background = false;
     if (pcr::Pat(1).Ls2 == 5) Write_Cycle_Viewer_Files();
+    held_report.Report_Written();
   };
   // Step control: the model's values before a report moves them, and the shifts applied again
   // (scaled) by the same pass as the report's, with its listing, summary and screen lines
@@ -1254,6 +1372,7 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
       if (retries > 0) s.Chi2_Final = s.Chi2_Last_Cycle = h.Chi2_Current;
     }
   }
+  held_report.Release();
   // A run whose end fits worse than the best values it had ends at those.
   if (s.Final_Profile && npar > 0 && Abnormal_End == 0 &&
       End_At_Lowest_Values(m, out, run.Patterns, final_pass, swing.Found)) {

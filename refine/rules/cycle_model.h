@@ -87,6 +87,10 @@ struct Cycle_Model {
   // After the cycle that reached convergence (which ends the cycles without the call
   // above): the live plot gets that cycle's picture.
   std::function<void(int cycle)> At_Convergence;
+  // Before the report of the cycle that reached convergence is formed (its agreement sums and
+  // its closing report): the end of the run gives that report in its place where the final pass
+  // undoes the converged step, so that the run's closing report stands once.
+  std::function<void()> Convergence_Report_Begins;
   // Called for every refined pattern as the global Chi2 is formed (after the profile pass
   // of the cycle, and again with the end code 123 on convergence): the pattern's agreement
   // sums for the report.

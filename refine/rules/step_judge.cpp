@@ -180,13 +180,13 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
   bool to_floor = floored();
   for (int retry = 1; retry <= m.Max_Retries && (to_floor || Objective_Rose(objective, s.objective_before)); ++retry) {
     factor *= 0.5f;
+    const auto [from, to] =
+        Compared_Chi2_Texts(All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT),
+                            All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT));
     const std::string why =
         to_floor ? fortio::Format("(A,I4,A,A,A)", ": the shifts of cycle", c - 1, " took ", Scales_At_Their_Floor(m),
                                   " to its floor of 1.0E-10, where the phase gives no intensity")
-                 : fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4)", ": Chi2 rose from ",
-                                  All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), " to ",
-                                  All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
-                                  " over all points",
+                 : fortio::Format("(A,A,A,A,A,A,A,I4)", ": Chi2 rose from", from, " to", to, " over all points",
                                   Sums_Of_A_Rise(s.objective_before.Value, Compared_Sum(objective, s.objective_before),
                                                  objective.Rounding + s.objective_before.Rounding),
                                   " with the shifts of cycle", c - 1);
@@ -365,10 +365,10 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   };
   for (int retry = 1; !converged && retry <= m.Max_Retries && Objective_Rose(now, last); ++retry) {
     factor *= 0.5f;
-    say(fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4,A,F9.6,A,I2,A,I2,A)",
-                       " => The final values: Chi2 rose from ", All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                       All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points",
-                       Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding),
+    const auto [from, to] = Compared_Chi2_Texts(All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT),
+                                                All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT));
+    say(fortio::Format("(A,A,A,A,A,A,A,I4,A,F9.6,A,I2,A,I2,A)", " => The final values: Chi2 rose from", from, " to", to,
+                       " over all points", Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding),
                        " with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
                        m.Max_Retries, ")"));
     m.Restore_Values();
@@ -384,12 +384,12 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     // The values of the converged cycle, or a part of its step that does not raise the sum: the
     // convergence's report gives them, with the profile of the final pass.
     if (back) {
-      say(fortio::Format("(A,G12.5,A,G12.5,A,A,A,I4,A,G12.5,A)", " => The final values: Chi2 rose from ",
-                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), " to ",
-                         All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points",
+      const auto [from, to] = Compared_Chi2_Texts(All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT),
+                                                  All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT));
+      say(fortio::Format("(A,A,A,A,A,A,A,I4,A,A,A)", " => The final values: Chi2 rose from", from, " to", to, " over all points",
                          Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding), " with the shifts of cycle", cycle,
                          ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
-                         All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
+                         from, ")"));
       m.Restore_Values();
       if (m.Restore_Intensities) m.Restore_Intensities();
       final_pass();

@@ -535,6 +535,25 @@ TEST_F(Units, CutBackToAMarkDropsTheRecordsAfterIt) {
   ASSERT_EQ(units::Close(11), 0);
 }
 
+// A block between two marks is cut out of a file written only (what the buffer held too):
+// the records after it move back, and the next record follows them. Marks out of order or
+// beyond what was written are refused and leave the file alone.
+TEST_F(Units, CutOutABlockBetweenTwoMarksKeepsWhatFollows) {
+  ASSERT_EQ(units::Open(10, "out.txt", {.status = "replace", .action = "write"}), 0);
+  units::Write_Record(10, "before");
+  const std::int64_t from = units::Record_Mark(10);
+  for (const char* s : {"block one", "block two"}) units::Write_Record(10, s);
+  const std::int64_t to = units::Record_Mark(10);
+  for (const char* s : {"after one", "after two"}) units::Write_Record(10, s);
+  EXPECT_GT(units::Cut_Out(10, to, from), 0);
+  EXPECT_GT(units::Cut_Out(10, from, units::Record_Mark(10) + 1), 0);
+  ASSERT_EQ(units::Cut_Out(10, from, to), 0);
+  ASSERT_EQ(units::Write_Record(10, "last"), 0);
+  ASSERT_EQ(units::Close(10), 0);
+  EXPECT_EQ(Slurp("out.txt"), "before\nafter one\nafter two\nlast\n");
+  EXPECT_GT(units::Cut_Out(units::STDOUT_UNIT, 0, 0), 0);
+}
+
 TEST_F(Units, AppendActionsAndFlush) {
   Put_File("log.txt", "old\n");
   ASSERT_EQ(units::Open(10, "log.txt", {.status = "old", .action = "write", .position = "append"}),

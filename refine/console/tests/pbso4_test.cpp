@@ -93,6 +93,13 @@ std::vector<Agreement> Closing_Agreement(const std::string& screen, int patterns
   return out;
 }
 
+// How often `part` stands in text.
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 // The last number after `label` on the screen (-1 when none).
 double Last_After(const std::string& screen, const std::string& label) {
   const std::size_t at = screen.rfind(label);
@@ -187,6 +194,20 @@ class Pbso4 : public console_tests::In_Own_Folder<> {
       const std::string console = Slurp(d / "console.txt");
       EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << console;
       EXPECT_EQ(console.find("=> WARNING: no convergence"), std::string::npos) << console;
+      // One closing report, that of the values written: where the final pass undid the
+      // converged step, the report of the values gone back to stands in place of the
+      // convergence's, on the screen and in the listing.
+      const std::string listing = Slurp(d / (c.code + ".out"));
+      for (const std::string* text : {&console, &listing}) {
+        EXPECT_EQ(Count(*text, "Convergence reached at this CYCLE"), 1) << (text == &console ? "screen" : "listing");
+        const std::size_t undone = text->find("which met the test of convergence: they are undone");
+        if (undone != std::string::npos) EXPECT_GT(text->find("Convergence reached at this CYCLE"), undone);
+      }
+      // Every rise of Chi2 said (of a step of the cycles or the last one) reads as a rise, however
+      // small: its two figures have the digits that show it.
+      static const std::regex rose(R"(Chi2 rose from (\S+) to (\S+) over all points)");
+      for (std::sregex_iterator it(console.begin(), console.end(), rose), end; it != end; ++it)
+        EXPECT_LT(std::stod((*it)[1]), std::stod((*it)[2])) << it->str();
       if (c.cycles > 0) {
         const double at = Last_After(console, "Convergence reached at this CYCLE !!!!: CYCLE No.");
         EXPECT_GE(at, 1.0);
@@ -225,9 +246,14 @@ TEST_F(Pbso4, StartsWhoseWidthsCrossZeroConvergeInTheCyclesTheyNeed) {
       {"pbso4_widths_u_ias", {{"PBSO4.XRA", "pbso4_widths_u_ias.dat"}}, {{10.6, 4.63}}, 15, 4.8284},
   });
   if (HasFatalFailure() || IsSkipped()) return;
+  // The joint starts end with a converged step that the final pass undoes (the path of the
+  // closing report given once, above).
+  for (const char* code : {"pbso4_widths_joint_shallow", "pbso4_widths_joint_deep"})
+    EXPECT_NE(Slurp(dir_ / code / "console.txt").find("which met the test of convergence: they are undone"), std::string::npos)
+        << code;
   // A last step undone at a claim raised the sum by a few parts in a million, where Chi2 to five
   // digits reads the same before and after: the message shows the weighted sums that decided
-  // it, far enough apart to read the rise.
+  // it, far enough apart to read the rise, and the two Chi2 with the digits that show it.
   static const std::regex undone(
       R"(Chi2 rose from\s+\S+\s+to\s+\S+\s+over all points \(weighted sum of squares from\s+(\S+)\s+to\s+(\S+)\s*, rounding)"
       R"([^)]*\) with the shifts of cycle\s+\d+, which met the test of convergence: they are undone)");
