@@ -185,6 +185,8 @@ void Keep_Base_Windows(std::vector<Cycle_Pattern>& patterns) {
   for (Cycle_Pattern& p : patterns) {
     p.Base_First = p.Table.First;
     p.Base_Last = p.Table.Last;
+    p.Base_Table = p.Table;
+    p.Base_Table_Windows = p.Table_Windows;
     auto keep = [](auto& refl) {
       for (std::size_t j = 0; j < refl.size(); ++j) {
         refl[j].Base_Window = refl[j].Window;
@@ -193,6 +195,17 @@ void Keep_Base_Windows(std::vector<Cycle_Pattern>& patterns) {
     };
     keep(p.Refl);
     keep(p.Tof_Refl);
+  }
+}
+
+void Restore_Base_Tables(std::vector<Cycle_Pattern>& patterns) {
+  for (Cycle_Pattern& p : patterns) {
+    if (p.Base_Table.First.size() != p.x.size() || p.Base_Table_Windows.size() != Reflection_Count(p)) continue;
+    bool in_order = true;
+    for (std::size_t b = 0; b < Reflection_Count(p) && in_order; ++b) in_order = Reflection(p, b).Base_Index == static_cast<int>(b);
+    if (!in_order) continue;
+    p.Table = p.Base_Table;
+    p.Table_Windows = p.Base_Table_Windows;
   }
 }
 

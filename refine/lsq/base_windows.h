@@ -56,4 +56,12 @@ std::vector<float> Base_Window_Changes(const Cycle_Pattern& p, const Window_Hook
 // pattern whose reflections are made anew has none until it is kept again.
 void Keep_Base_Windows(std::vector<Cycle_Pattern>& patterns);
 
+// The values went back to those of the base (a step undone): a table of the reflections reaching
+// each point that a pass since found again (Ias 0, the peaks outgrew the windows of the table
+// kept) was found at values given up, and every pattern takes the base's table back, so that the
+// pass at the values tried next is computed as the base was, and finds the table again only where
+// its own peaks outgrow it. A pattern whose reflections no longer stand in the base's order (made
+// anew, or ordered by position since) keeps its own.
+void Restore_Base_Tables(std::vector<Cycle_Pattern>& patterns);
+
 }  // namespace rivano

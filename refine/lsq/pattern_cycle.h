@@ -77,6 +77,10 @@ struct Cycle_Pattern {
   // The first and last reflection reaching each point in the pass kept as the base (in the
   // base's order of the reflections).
   std::vector<int> Base_First, Base_Last;
+  // The table of the pass kept as the base, with its windows (Table_Windows): a step undone
+  // goes back to it (Restore_Base_Tables).
+  Contribution_Table Base_Table;
+  std::vector<Window_Reflection> Base_Table_Windows;
   int Rejected_Weights = 0;        // points left out for an infinite weight
   Cw_Cycle_Flags Width_Flags;
   // Time-of-flight and energy-dispersive patterns. The reflections of both are Tof_Refl;

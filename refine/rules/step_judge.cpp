@@ -7,6 +7,7 @@
 #include "platform/text/fixed_text.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
+#include "refine/lsq/base_windows.h"
 #include "refine/lsq/report_common.h"
 #include "refine/lsq/width_edges.h"
 #include "refine/rules/claims.h"
@@ -53,13 +54,14 @@ bool Hold_From(Cycle_Outcome& out, Step_Control& s, int k, int since, float shif
 Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
                                      const std::function<bool(int)>& profile_pass, float factor, float& chi2,
                                      Cycle_Objective& objective, bool& rose) {
-  const double rise = objective.Judged() - s.objective_before.Value;
+  const double rise = Compared_Sum(objective, s.objective_before) - s.objective_before.Value;
   Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
                         All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
                         " over all points at the shortest): the shifts of cycle", c - 1,
                         " are undone: the run goes back to the values before them (Chi2",
                         All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
   m.Restore_Values();
+  if (m.Patterns) Restore_Base_Tables(*m.Patterns);
   if (m.Restore_Intensities) m.Restore_Intensities();
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
   // This cycle computed once more at those values, for the closing report and the end of the
@@ -193,6 +195,7 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
     Say(m, fortio::Format("(A,I4,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, why, ": they are undone and applied times", factor,
                           " (retry", retry, " of", m.Max_Retries, ")"));
     m.Restore_Values();
+    if (m.Patterns) Restore_Base_Tables(*m.Patterns);
     Normal_Equations scaled = s.applied;
     for (float& v : scaled.VX) v *= factor;
     m.Apply_Shifts(c - 1, scaled);
@@ -209,7 +212,9 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
   for (int k = 0; k < npar; ++k)
     prev_shift[static_cast<std::size_t>(k)] = s.applied.VX[static_cast<std::size_t>(k)] * factor;
   rose = Objective_Rose(objective, s.objective_before);
-  const double rise = objective.Judged() - s.objective_before.Value;
+  // The rise of the sum that found the step raising it (the pass's own where it ran away, the one
+  // on the base's windows otherwise): a fall of the other is no small rise.
+  const double rise = Compared_Sum(objective, s.objective_before) - s.objective_before.Value;
   if (rose && rise <= m.Kink_Rise * s.objective_before.Value) {
     Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
                           All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),

@@ -587,6 +587,48 @@ TEST_F(Pbso4, ALengthenedStepSaysWhetherItReachesTheMinimumAlongTheLast) {
   EXPECT_GE(at_longest, 1) << console;
 }
 
+// Two neutron starts far from the minimum (U V W 0.08, -0.55, 0.25 and 0.12, -0.55, 0.25) whose
+// steps raise the sum where the peaks outgrow the windows of the reflections reaching each point
+// kept from cycle 1 (Ias 0), so that the table is found again at the values of a step that is then
+// undone. The code of commit 93344415 kept that table for the shorter retries and the cycles after
+// them: from the first start the retries of cycle 11 were computed on the table found at the whole
+// step (the weighted sum 1.6E+08 at half the step, 9.8E+06 on the table of the values before it),
+// none lowered the sum, a quarter of the step now does, and the shortest was kept as one "which
+// raises the weighted sum of squares by-0.49E-02 of itself", a fall of one sum standing for the
+// rise of another; the run ended at global Chi2 416.8, where the code of commit b91804df, which
+// kept the table, ended at 191.8. The second ended at 103.9. The retries of an undone step start from the table of the values before it, and the
+// rise of a shortest step is the rise of the sum that found it: neither ends worse than the
+// bounds below (191.8 and 5.231 are where they end now), and no step is kept for a rise below 0.
+TEST_F(Pbso4, ARetryIsJudgedOnTheTableOfTheValuesItStartsFrom) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  struct Case {
+    std::string code;
+    double global_chi2;  // the bound of the closing global Chi2
+  };
+  const std::vector<Case> cases = {{"pbso4_widths_neutron_undone", 192.0}, {"pbso4_widths_neutron_kept", 6.0}};
+  std::vector<pid_t> pids;
+  for (const Case& c : cases) {
+    const fs::path d = dir_ / c.code;
+    fs::create_directories(d);
+    fs::create_symlink(shared / "PBSO4.CWN", d / (c.code + ".dat"));
+    fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (c.code + ".pcr"), d / (c.code + ".pcr"));
+    pids.push_back(Start(d, {c.code}));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.code);
+    const fs::path d = dir_ / c.code;
+    ASSERT_EQ(Wait(pids[i]), 0) << Slurp(d / "console.txt");
+    const std::string console = Slurp(d / "console.txt");
+    EXPECT_EQ(console.find("which raises the weighted sum of squares by-"), std::string::npos) << console;
+    const double chi2 = Last_After(console, "=> Global user-weighted Chi2 (Bragg contrib.):");
+    EXPECT_GT(chi2, 0.0);
+    EXPECT_LE(chi2, c.global_chi2) << console;
+  }
+}
+
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
   Run_And_Hold({
       {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},

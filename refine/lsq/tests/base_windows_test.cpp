@@ -201,6 +201,36 @@ TEST_P(Base_Windows_Steps, SecondDifferencesOfTheJudgedCountsStayAtTheRounding) 
   Set_Message_Sink(nullptr);
 }
 
+// A step undone: a table found since the base at the step's wider peaks goes back to the base's,
+// windows and all; where the reflections no longer stand in the base's order it is kept.
+TEST(Base_Tables, AnUndoneStepGoesBackToTheTableOfTheBase) {
+  const Stepped_Case c{"pseudo_voigt", 0, 5, 0.0, 0.0};
+  Capture_Sink sink;
+  Set_Message_Sink(&sink);
+  Reset_Peak_Shapes();
+  std::vector<Cycle_Pattern> run{Base_Pattern(c)};
+  Cycle_Pattern& p = run[0];
+  Keep_Base_Windows(run);
+  const Contribution_Table base = p.Table;
+  // W ten times as large: the peaks some three times as wide, the table found again at them.
+  Fill(p, c, 0.0, 0.054);
+  Calc_Pattern_Cycle(p, 0, true, false, nullptr, 1, 0);
+  ASSERT_NE(p.Table.First, base.First);
+  const Contribution_Table wide = p.Table;
+  const std::vector<Window_Reflection> wide_windows = p.Table_Windows;
+  std::swap(p.Refl[0].Base_Index, p.Refl[1].Base_Index);
+  Restore_Base_Tables(run);
+  EXPECT_EQ(p.Table.First, wide.First);
+  EXPECT_EQ(p.Table_Windows.front().H, wide_windows.front().H);
+  std::swap(p.Refl[0].Base_Index, p.Refl[1].Base_Index);
+  Restore_Base_Tables(run);
+  EXPECT_EQ(p.Table.First, base.First);
+  EXPECT_EQ(p.Table.Last, base.Last);
+  EXPECT_EQ(p.Table_Windows.front().H, p.Base_Table_Windows.front().H);
+  EXPECT_NE(p.Table_Windows.front().H, wide_windows.front().H);
+  Set_Message_Sink(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Base_Windows_Steps,
                          ::testing::Values(Stepped_Case{"pseudo_voigt", 0, 5, 2.0e-5, 1.0e-6},
                                            Stepped_Case{"tch_axial", 0, 7, 2.0e-5, 1.0e-6},
