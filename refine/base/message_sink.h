@@ -36,6 +36,59 @@ class Message_Sink {
   virtual std::string Values_Line(std::string_view text, int ival, float rval, int mode);
 };
 
+// Passes everything on to the sink it wraps: a sink that changes one part of what the run
+// shows derives from it and overrides that part.
+class Forwarding_Sink : public Message_Sink {
+ public:
+  explicit Forwarding_Sink(Message_Sink& inner) : inner_(inner) {}
+  void Screen_Line(std::string_view text) override { inner_.Screen_Line(text); }
+  std::string Input_Line() override { return inner_.Input_Line(); }
+  void Stop_Warning_Box(std::string_view text, bool stop) override { inner_.Stop_Warning_Box(text, stop); }
+  bool Declines_Stop() const override { return inner_.Declines_Stop(); }
+  void Fatal_Line(std::string_view text) override { inner_.Fatal_Line(text); }
+  void Error_Box(std::string_view text, std::string_view title) override { inner_.Error_Box(text, title); }
+  std::string Values_Line(std::string_view text, int ival, float rval, int mode) override {
+    return inner_.Values_Line(text, ival, rval, mode);
+  }
+
+ protected:
+  Message_Sink& inner_;
+};
+
+// The screen lines of a part of the run held back, in their order, until they are shown (a
+// box, a prompt or a fatal line shows them first, and the lines after it go straight on).
+class Holding_Sink : public Forwarding_Sink {
+ public:
+  explicit Holding_Sink(Message_Sink& inner) : Forwarding_Sink(inner) {}
+  std::vector<std::string> Lines;
+  bool Holding = true;
+  void Show() {
+    for (const std::string& l : Lines) inner_.Screen_Line(l);
+    Lines.clear();
+    Holding = false;
+  }
+  void Screen_Line(std::string_view text) override {
+    if (Holding) Lines.emplace_back(text);
+    else inner_.Screen_Line(text);
+  }
+  std::string Input_Line() override {
+    Show();
+    return inner_.Input_Line();
+  }
+  void Stop_Warning_Box(std::string_view text, bool stop) override {
+    Show();
+    inner_.Stop_Warning_Box(text, stop);
+  }
+  void Fatal_Line(std::string_view text) override {
+    Show();
+    inner_.Fatal_Line(text);
+  }
+  void Error_Box(std::string_view text, std::string_view title) override {
+    Show();
+    inner_.Error_Box(text, title);
+  }
+};
+
 // Writes to unit 6 and reads unit 5 (a closed or empty input gives a blank answer).
 class Console_Sink : public Message_Sink {
  public:

@@ -77,27 +77,15 @@ bool Is_Warning_Line(std::string_view line) {
 }
 
 // Passes every line on to the sink it wraps and keeps the warnings among them.
-class Warning_Keeping_Sink : public Message_Sink {
+class Warning_Keeping_Sink : public Forwarding_Sink {
  public:
-  explicit Warning_Keeping_Sink(Message_Sink& inner) : inner_(inner) {}
+  explicit Warning_Keeping_Sink(Message_Sink& inner) : Forwarding_Sink(inner) {}
   std::set<std::string> Warnings;
   void Screen_Line(std::string_view text) override {
     if (Is_Warning_Line(text)) Warnings.emplace(text);
     inner_.Screen_Line(text);
   }
-  std::string Input_Line() override { return inner_.Input_Line(); }
-  void Stop_Warning_Box(std::string_view text, bool stop) override { inner_.Stop_Warning_Box(text, stop); }
-  bool Declines_Stop() const override { return inner_.Declines_Stop(); }
-  void Fatal_Line(std::string_view text) override { inner_.Fatal_Line(text); }
-  void Error_Box(std::string_view text, std::string_view title) override { inner_.Error_Box(text, title); }
-  std::string Values_Line(std::string_view text, int ival, float rval, int mode) override {
-    return inner_.Values_Line(text, ival, rval, mode);
-  }
-
- private:
-  Message_Sink& inner_;
 };
-
 
 // The atoms of rigid bodies have their positions once a pass has built them (the control
 // file holds none): their sites are those positions' for the report and the files of the
@@ -763,47 +751,6 @@ class Results_Block {
  private:
   static constexpr std::array<int, 2> kUnits{8, 2};
   std::array<std::int64_t, 2> mark_{-1, -1};
-};
-
-// The screen lines of a part of the run held back, in their order, until they are shown (a
-// box, a prompt or a fatal line shows them first, and the lines after it go straight on).
-class Holding_Sink : public Message_Sink {
- public:
-  explicit Holding_Sink(Message_Sink& inner) : inner_(inner) {}
-  std::vector<std::string> Lines;
-  bool Holding = true;
-  void Show() {
-    for (const std::string& l : Lines) inner_.Screen_Line(l);
-    Lines.clear();
-    Holding = false;
-  }
-  void Screen_Line(std::string_view text) override {
-    if (Holding) Lines.emplace_back(text);
-    else inner_.Screen_Line(text);
-  }
-  std::string Input_Line() override {
-    Show();
-    return inner_.Input_Line();
-  }
-  void Stop_Warning_Box(std::string_view text, bool stop) override {
-    Show();
-    inner_.Stop_Warning_Box(text, stop);
-  }
-  bool Declines_Stop() const override { return inner_.Declines_Stop(); }
-  void Fatal_Line(std::string_view text) override {
-    Show();
-    inner_.Fatal_Line(text);
-  }
-  void Error_Box(std::string_view text, std::string_view title) override {
-    Show();
-    inner_.Error_Box(text, title);
-  }
-  std::string Values_Line(std::string_view text, int ival, float rval, int mode) override {
-    return inner_.Values_Line(text, ival, rval, mode);
-  }
-
- private:
-  Message_Sink& inner_;
 };
 
 // The report of the cycle that reached convergence, held until the end of the run has judged

@@ -8,7 +8,7 @@ void Trial_Writes::Begin() {
   if (sink_) return;
   for (std::size_t i = 0; i < kUnits.size(); ++i) mark_[i] = units::Record_Mark(kUnits[i]);
   unit_ = Message_Unit;
-  sink_ = std::make_unique<Holding_Sink>(Current_Message_Sink());
+  sink_ = std::make_unique<Trial_Sink>(Current_Message_Sink());
   was_ = Set_Message_Sink(sink_.get());
   Message_Unit = units::STDOUT_UNIT;
 }

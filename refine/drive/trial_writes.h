@@ -17,24 +17,13 @@
 
 namespace rivano {
 
-// Holds the screen lines given to it and passes every box, prompt and line of a stop on to the
-// sink it wraps at once.
-class Holding_Sink : public Message_Sink {
+// Holds every screen line given to it and passes boxes, prompts and the lines of a stop on at
+// once: a box a trial meets is shown where it stands, and the trial's lines stay held.
+class Trial_Sink : public Forwarding_Sink {
  public:
-  explicit Holding_Sink(Message_Sink& inner) : inner_(inner) {}
+  using Forwarding_Sink::Forwarding_Sink;
   std::vector<std::string> Lines;
   void Screen_Line(std::string_view text) override { Lines.emplace_back(text); }
-  std::string Input_Line() override { return inner_.Input_Line(); }
-  void Stop_Warning_Box(std::string_view text, bool stop) override { inner_.Stop_Warning_Box(text, stop); }
-  bool Declines_Stop() const override { return inner_.Declines_Stop(); }
-  void Fatal_Line(std::string_view text) override { inner_.Fatal_Line(text); }
-  void Error_Box(std::string_view text, std::string_view title) override { inner_.Error_Box(text, title); }
-  std::string Values_Line(std::string_view text, int ival, float rval, int mode) override {
-    return inner_.Values_Line(text, ival, rval, mode);
-  }
-
- private:
-  Message_Sink& inner_;
 };
 
 class Trial_Writes {
@@ -52,7 +41,7 @@ class Trial_Writes {
   static constexpr std::array<int, 3> kUnits{7, 8, 2};
   std::array<std::int64_t, 3> mark_{-1, -1, -1};
   int unit_ = 6;
-  std::unique_ptr<Holding_Sink> sink_;
+  std::unique_ptr<Trial_Sink> sink_;
   Message_Sink* was_ = nullptr;
 };
 
