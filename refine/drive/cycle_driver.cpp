@@ -230,6 +230,7 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     if (out.Lists_Built_Anew) {
       out.Lists_Built_Anew = false;
       sc.have_applied = false;
+      sc.kept_over_rise = false;
       if (objective_prev >= 0.0) {
         objective_prev = out.Built_Anew.Value;
         objective_prev_rounding = out.Built_Anew.Rounding;
@@ -256,6 +257,8 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
       m.Width_Memory.Limited = out.Width_Limits_Held > 0 ? m.Width_Memory.Limited + 1 : 0;
       if (m.Width_Memory.Limited >= 2) m.Width_Memory.Reach *= Reach_Growth;
     }
+    // A step that did not raise the sum ends a run of steps kept over a rise of it.
+    if (step_control && sc.have_applied && !step_rose) sc.kept_over_rise = false;
     if (step_rose || (step_control && sc.have_applied && floored())) {
       const Step_Verdict v = Judge_Previous_Step(m, out, sc, c, npar, prev_shift, profile_pass, chi2, objective, rose, floored);
       if (v == Step_Verdict::Pass_Failed) return Stopped(out, Pass_Failure(Cycle_Of_Pass()));

@@ -53,22 +53,38 @@ bool Hold_From(Cycle_Outcome& out, Step_Control& s, int k, int since, float shif
 // back to; rose stays set when the run ends.
 Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,
                                      const std::function<bool(int)>& profile_pass, float factor, float& chi2,
-                                     Cycle_Objective& objective, bool& rose) {
+                                     Cycle_Objective& objective, bool& rose, bool before_kept = false) {
   const double rise = Compared_Sum(objective, s.objective_before) - s.objective_before.Value;
-  Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
-                        All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
-                        " over all points at the shortest): the shifts of cycle", c - 1,
-                        " are undone: the run goes back to the values before them (Chi2",
-                        All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
-  m.Restore_Values();
-  if (m.Patterns) Restore_Base_Tables(*m.Patterns);
-  if (m.Restore_Intensities) m.Restore_Intensities();
-  if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
+  // The first step from values kept over a rise: the run goes back to the values before the step
+  // kept, where they are the best it had (that step crossed no kink either).
+  const bool to_best = before_kept && c == s.kept_from + 2 && out.Has_Best && m.Restore_Best_Values &&
+                       out.Lowest_Cycle == s.kept_from;
+  const Normal_Equations& from_step = to_best ? out.Lowest_Solution : s.applied;
+  const int from_cycle = to_best ? out.Lowest_Cycle : c - 1;
+  if (to_best) {
+    Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
+                          All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
+                          " over all points at the shortest): the shifts of cycle", c - 1,
+                          " are undone with the step kept before them: the run goes back to the values of cycle", from_cycle,
+                          " (Chi2", All_Points_Chi2(out.Lowest.Value, *m.Patterns, npar, m.NPATT), ")"));
+    m.Restore_Best_Values();
+    if (m.Patterns) Restore_Base_Tables(*m.Patterns);
+  } else {
+    Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
+                          All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
+                          " over all points at the shortest): the shifts of cycle", c - 1,
+                          " are undone: the run goes back to the values before them (Chi2",
+                          All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
+    m.Restore_Values();
+    if (m.Patterns) Restore_Base_Tables(*m.Patterns);
+    if (m.Restore_Intensities) m.Restore_Intensities();
+    if (m.List_Kept_Values) m.List_Kept_Values(c - 1, 0.0f);
+  }
   // This cycle computed once more at those values, for the closing report and the end of the
-  // run; its solution is that of cycle c - 1, with the deviations of those values.
+  // run; its solution is that of cycle from_cycle, with the deviations of those values.
   if (m.Prepare) m.Prepare(c);
   if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
-  Note_Back_To_Best(out, s.applied, c - 1);
+  Note_Back_To_Best(out, from_step, from_cycle);
   // Where that step moves no value by a tenth of its deviation (and the free intensities
   // formed again at those values are their optimum), what stops the retries is the rounding
   // of the sum: the values stand at the minimum (of the values not held).
@@ -81,7 +97,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   // start values, built again from these, gives this cycle's sum: otherwise the cycles go on from
   // them, with this cycle computed again on what was built anew.
   if (still && !Claim_Stands(m, out, c,
-                             fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", c - 1,
+                             fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", from_cycle,
                                             " moves no value by more than", out.Best_Step, " times its deviation"))) {
     if (m.Prepare) m.Prepare(c);
     if (!profile_pass(c)) return Step_Verdict::Pass_Failed;
@@ -99,8 +115,8 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   if (!still) Hold_From(out, s, out.Best_Parameter, c, out.Best_Step, factor, rise);
   const bool all_held = std::count(s.hold.begin(), s.hold.end(), 1) >= npar;
   if (!still && !all_held && out.Best_Parameter >= 1) {
-    s.failed_step = s.applied;
-    s.failed_cycle = c - 1;
+    s.failed_step = from_step;
+    s.failed_cycle = from_cycle;
     out.Back_To_Best = false;
     rose = false;
     Say(m, fortio::Format("(A,I4,A,A,A,I3,A,I3,A)", " => Cycle", c, ": computed again from those values with ",
@@ -115,7 +131,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   // swing around a point (this step is a quiet phase of the swing).
   const bool swinging = still && !held_before &&
                         Swing_Denies_Convergence(m, out, c,
-                                                 fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", c - 1,
+                                                 fortio::Format("(A,I4,A,F5.2,A)", "the step from the values of cycle", from_cycle,
                                                                 " moves no value by more than", out.Best_Step,
                                                                 " times its deviation"));
   const bool converged = still && !held_before && !swinging;
@@ -126,7 +142,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   out.Objective = objective.Value;
   out.Objective_Rounding = objective.Rounding;
   if (converged) {
-    Say(m, fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
+    Say(m, fortio::Format("(A,I4,A,I4,A,F5.2,A)", " => Cycle", c, ": the values of cycle", from_cycle,
                           " stand at the minimum to the rounding of Chi2 (the step from them moves no value by more than",
                           out.Best_Step, " times its deviation)"));
     out.Converged = true;
@@ -134,7 +150,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   } else if (swinging) {
     // Said by Swing_Denies_Convergence; the end of the run names the swing.
   } else if (still) {
-    Say(m, fortio::Format("(A,I4,A,I4,A,I3,A,I3,A,F5.2,A)", " => Cycle", c, ": the values of cycle", c - 1,
+    Say(m, fortio::Format("(A,I4,A,I4,A,I3,A,I3,A,F5.2,A)", " => Cycle", c, ": the values of cycle", from_cycle,
                           " stand at the minimum of those not held (", static_cast<int>(out.Held_List.size()), " of", npar,
                           " parameters held; the step from them moves no value by more than", out.Best_Step,
                           " times its deviation): the cycles end without convergence"));
@@ -142,7 +158,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
     Say(m, fortio::Format("(A,I4,A,I4,A)", " => Cycle", c, ": every one of the", npar,
                           " parameters has been held: the cycles end without convergence"));
   }
-  Close_At_Kept_Values(m, out, s.applied, c, state);
+  Close_At_Kept_Values(m, out, from_step, c, state);
   if (converged && m.At_Convergence) m.At_Convergence(c);
   return Step_Verdict::End_Cycles;
 }
@@ -215,7 +231,18 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
   // The rise of the sum that found the step raising it (the pass's own where it ran away, the one
   // on the base's windows otherwise): a fall of the other is no small rise.
   const double rise = Compared_Sum(objective, s.objective_before) - s.objective_before.Value;
-  if (rose && rise <= m.Kink_Rise * s.objective_before.Value) {
+  // A kink of the sum is crossed by one step: a step that raises the sum at every length as well,
+  // with no step that lowered it since one was kept so, shows a sum rising along the steps from
+  // the values reached, and keeping it would walk the run uphill cycle after cycle.
+  if (!rose) s.kept_over_rise = false;
+  const bool again = rose && s.kept_over_rise;
+  if (again && rise <= m.Kink_Rise * s.objective_before.Value)
+    Say(m, fortio::Format("(A,I4,A,I4,A)", " => Cycle", c, ": the step of cycle", c - 1,
+                          " raised Chi2 at every length tried, as a step kept before it did, with no fall between: the sum"
+                          " rises along the steps, no kink is crossed, and it is not kept"));
+  if (rose && !again && rise <= m.Kink_Rise * s.objective_before.Value) {
+    s.kept_over_rise = true;
+    s.kept_from = c - 1;
     Say(m, fortio::Format("(A,I4,A,G12.5,A,G9.2,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
                           All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
                           " over all points at the shortest): that step, which raises the weighted sum of squares by",
@@ -225,7 +252,7 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
     return Step_Verdict::Go_On;
   }
   if (rose) out.Failed_At_Every_Length.push_back(c - 1);
-  if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, factor, chi2, objective, rose);
+  if (rose) return Go_Back_Before_The_Step(m, out, s, c, npar, profile_pass, factor, chi2, objective, rose, again);
   if (m.List_Kept_Values) m.List_Kept_Values(c - 1, factor);
   return Step_Verdict::Go_On;
 }

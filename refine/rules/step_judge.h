@@ -32,6 +32,11 @@ struct Step_Control {
   int failed_cycle = 0;
   // The scales at their floor before the step applied (Scales_At_Their_Floor).
   std::string floors_before;
+  // A step that raised the sum at every length was kept, and no step has lowered the sum since
+  // (the cycle driver clears it at a step that did not raise the sum).
+  bool kept_over_rise = false;
+  // The cycle whose values that step started from.
+  int kept_from = 0;
 };
 
 // The widths were raised at cycle c (a new start from values where reflections had no width):
@@ -57,7 +62,11 @@ bool Step_Took_A_Scale_To_Its_Floor(const Cycle_Model& m, const Step_Control& s)
 // Gauss-Newton step, made short enough, lowers it wherever the derivatives hold. (A Marquardt
 // factor on the diagonal would need the matrix of that cycle kept and solved again for every
 // retry; halving needs no new solution.) When no retry lowers it, the shortest step is kept
-// if it costs little (Kink_Rise), and undone otherwise (Go_Back_Before_The_Step). chi2 and
+// if it costs little (Kink_Rise), and undone otherwise (Go_Back_Before_The_Step). A kink is
+// crossed once: where the step kept over it is followed by one that raises the sum at every
+// length again, with no fall between, the sum rises along the steps themselves and the second
+// is undone as one that costs more, with the step kept where the values before it are the
+// best the run had. chi2 and
 // objective become those of the values kept, prev_shift the shifts accepted; rose tells
 // whether the sum still rose.
 Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Control& s, int c, int npar,

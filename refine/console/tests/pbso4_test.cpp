@@ -629,6 +629,43 @@ TEST_F(Pbso4, ARetryIsJudgedOnTheTableOfTheValuesItStartsFrom) {
   }
 }
 
+// A neutron start (U V W 0.10, -0.65, 0.30) from where, at cycle 15, a step raises the sum at
+// every length down to 1/16 by a few parts in 1e5, rising steadily from its start (the rise at
+// 1/16 of it a third of that at 1/8): no kink of the sum is crossed. The code of commit db93f553
+// kept the shortest part of such a step at every cycle from 15 to 30, walking uphill to global
+// Chi2 1133. A step kept so is followed by no other kept so with no fall between: the second is
+// undone with the one kept before it, the run goes back to the values before both and holds the
+// parameter the first moved most, and ends saying which it holds (global Chi2 537.8).
+TEST_F(Pbso4, AStepRaisingTheSumIsKeptOnceNotCycleAfterCycle) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_neutron_uphill";
+  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
+  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
+  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt");
+  // The cycles that kept a rising step, and those whose step lowered the sum (judged by none).
+  static const std::regex kept(R"(=> Cycle +(\d+): no shorter step lowered Chi2 .* is kept and the cycles go on from it)");
+  static const std::regex refused(
+      R"(=> Cycle +(\d+): the step of cycle +\d+ raised Chi2 at every length tried, .*no kink is crossed, and it is not kept)");
+  std::vector<int> kept_at;
+  for (std::sregex_iterator it(console.begin(), console.end(), kept), end; it != end; ++it) kept_at.push_back(std::stoi((*it)[1]));
+  ASSERT_FALSE(kept_at.empty()) << console;
+  for (std::size_t i = 1; i < kept_at.size(); ++i) EXPECT_GT(kept_at[i], kept_at[i - 1] + 1) << console;
+  std::smatch r;
+  ASSERT_TRUE(std::regex_search(console, r, refused)) << console;
+  EXPECT_EQ(std::stoi(r[1]), kept_at.front() + 1);
+  EXPECT_NE(console.find("are undone with the step kept before them: the run goes back to the values of cycle  14"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("computed again from those values with Cell_C_ph1_pat1 held"), std::string::npos) << console;
+  EXPECT_NE(console.find("=> WARNING: no convergence:  1 of the 29 refined parameters is held"), std::string::npos) << console;
+  const double chi2 = Last_After(console, "=> Global user-weighted Chi2 (Bragg contrib.):");
+  EXPECT_GT(chi2, 0.0);
+  EXPECT_LE(chi2, 600.0) << console;
+}
+
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
   Run_And_Hold({
       {"pbso4_xray", {{"PBSO4.XRA", "pbso4_xray.dat"}}, {{8.84, 3.21}}},

@@ -12,6 +12,7 @@
 #include "refine/base/message_sink.h"
 #include "refine/lsq/normal_equations.h"
 #include "refine/lsq/pattern_cycle.h"
+#include "refine/rules/objective.h"
 
 namespace rivano {
 namespace {
@@ -60,6 +61,101 @@ TEST(StepJudge, ARiseOfTheLastStepIsSaidWithFiguresThatShowIt) {
     }
     // Undone whole where it met the test of convergence, retried halved otherwise.
     EXPECT_EQ(said, converged ? 1 : m.Max_Retries);
+  }
+}
+
+// A step that raises the sum at every length tried, by little, is kept once over what may be a
+// kink of the sum; the next step that does the same with no fall between shows a sum rising
+// along the steps: it is undone, and the run goes back before it (before the step kept too,
+// where those values are the best it had) and holds the parameter moved most.
+TEST(StepJudge, AStepThatRaisesTheSumIsKeptOverAKinkOnlyOnceInARow) {
+  struct Case {
+    const char* what;
+    bool kept_before;  // a rising step was kept, with no fall since
+    bool best_before;  // the values before that step are the best of the run
+    bool kept;
+  };
+  const Case cases[] = {
+      {"no step kept before, or a fall since", false, false, true},
+      {"a step kept before, with no fall since", true, false, false},
+      {"a step kept before from the best values", true, true, false},
+  };
+  const int c = 6;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // The sum rises along the step from its very start, by 1e-4 of itself over the whole step:
+    // every part of it down to 1/16 raises it beyond its rounding.
+    const double before = 1.0e6;
+    double t = 1.0;  // the part of the step applied
+    std::vector<Cycle_Pattern> patterns(1);
+    patterns[0].Npts_Calc = 10001;
+    patterns[0].Npts_Bragg = 10001;
+    const auto sum = [&] { patterns[0].S = before * (1.0 + 1.0e-4 * t); };
+    Cycle_Model m;
+    m.npar = 2;
+    m.NPATT = 1;
+    m.Patterns = &patterns;
+    m.NAMPAR = {"Zero", "Cell"};
+    m.Restore_Values = [&] { t = 0.0; };
+    m.Apply_Shifts = [&](int, const Normal_Equations& ne) { t = ne.VX[1] / 2.0f; };
+    Step_Control s;
+    s.applied.Clear(2);
+    s.applied.VX = {0.5f, 2.0f};
+    s.applied.A(1, 1) = 1.0f;
+    s.applied.A(2, 2) = 1.0f;
+    s.have_applied = true;
+    s.objective_before.Value = before;
+    s.objective_before.Rounding = 1.0;
+    s.hold.assign(2, 0);
+    s.kept_over_rise = k.kept_before;
+    s.kept_from = c - 2;
+    Cycle_Outcome out;
+    // The best values, those of cycle c - 2 before the step kept (t = -1 along this step).
+    out.Has_Best = k.best_before;
+    out.Lowest_Cycle = c - 2;
+    out.Lowest.Value = before * (1.0 - 1.0e-5);
+    out.Lowest_Solution = s.applied;
+    m.Restore_Best_Values = [&] { t = -1.0; };
+    sum();
+    float chi2 = 0.0f;
+    Cycle_Objective objective = Patterns_Objective(patterns);
+    std::vector<float> prev_shift(2, 0.0f);
+    bool rose = false;
+    const auto pass = [&](int) {
+      sum();
+      return true;
+    };
+    Capture_Sink sink;
+    Message_Sink* was = Set_Message_Sink(&sink);
+    const Step_Verdict v =
+        Judge_Previous_Step(m, out, s, c, 2, prev_shift, pass, chi2, objective, rose, [] { return false; });
+    Set_Message_Sink(was);
+    EXPECT_EQ(v, Step_Verdict::Go_On);
+    EXPECT_EQ(out.Retries, m.Max_Retries);
+    int kept_lines = 0, refused = 0, held = 0;
+    for (const std::string& line : sink.lines) {
+      kept_lines += line.find("is kept and the cycles go on from it") != std::string::npos;
+      refused += line.find("no kink is crossed, and it is not kept") != std::string::npos;
+      held += line.find("computed again from those values with Cell held") != std::string::npos;
+    }
+    if (k.kept) {
+      EXPECT_EQ(kept_lines, 1);
+      EXPECT_EQ(refused, 0);
+      EXPECT_DOUBLE_EQ(t, 1.0 / 16.0);  // the shortest part, the run going on from it
+      EXPECT_TRUE(s.kept_over_rise);
+      EXPECT_TRUE(out.Held_List.empty());
+    } else {
+      EXPECT_EQ(kept_lines, 0);
+      EXPECT_EQ(refused, 1);
+      EXPECT_EQ(held, 1);
+      // Back at the values before the step, or before the step kept where those are the best.
+      EXPECT_DOUBLE_EQ(t, k.best_before ? -1.0 : 0.0);
+      EXPECT_EQ(out.Best_Cycle, k.best_before ? c - 2 : c - 1);
+      ASSERT_EQ(out.Held_List.size(), 1u);
+      EXPECT_EQ(out.Held_List[0].k, 2);
+      EXPECT_FALSE(rose);
+      EXPECT_TRUE(s.kept_over_rise);  // the values gone back to are those of the step kept
+    }
   }
 }
 
