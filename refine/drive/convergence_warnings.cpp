@@ -38,11 +38,17 @@ std::string Fraction_Text(float factor) {
 // The parameters a run holds at its end, since which cycle and why: a warning, no convergence.
 void Held_Lines(const Cycle_Summary& s, std::vector<std::string>& lines) {
   const bool one = s.Held_List.size() == 1;
+  // The others settled with the parameters held, or the cycles ran out first (a hold made at the
+  // last cycle, say), which the largest shift of the last solution tells.
+  const std::string others =
+      !s.Held_Unsettled.empty() ? "; the cycles ran out before the others settled (" + s.Held_Unsettled + ")"
+      : one                     ? std::string("; the others settled with it held")
+                                : std::string("; the others settled with them held");
   lines.push_back(fortio::Format(
-      "(A,I3,A,I3,A,A,G12.5,A)", " => WARNING: no convergence:", static_cast<int>(s.Held_List.size()), " of the", s.Refined,
-      one ? " refined parameters is held, at its value before a step that raised Chi2 at every length tried; the others settled with it held"
-          : " refined parameters are held, each at its value before a step that raised Chi2 at every length tried; the others settled with them held",
-      " (Chi2 over all points", s.Chi2_All_Points, "). Held:"));
+      "(A,I3,A,I3,A,A,A,G12.5,A)", " => WARNING: no convergence:", static_cast<int>(s.Held_List.size()), " of the", s.Refined,
+      one ? " refined parameters is held, at its value before a step that raised Chi2 at every length tried"
+          : " refined parameters are held, each at its value before a step that raised Chi2 at every length tried",
+      others, " (Chi2 over all points", s.Chi2_All_Points, "). Held:"));
   for (const Cycle_Summary::Held_Parameter& h : s.Held_List) {
     const std::string head = fortio::Format("(A,A,A,I4,A,I4,A,F9.2,A,A)", " =>    ", h.Name, ": held from cycle", h.Since,
                                             " (the step of cycle", h.Failed_Cycle, " moved it by", h.Shift,

@@ -1383,6 +1383,19 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
                                ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(hp.k - 1)])
                                : std::string(),
                            hp.Since, hp.Failed_Cycle, hp.Shift, hp.Factor, hp.Rise});
+  // The cycles held a parameter and ran out (a hold made at the last cycle, the others still
+  // moving): the shifts of the last solution tell whether the others settled with it held.
+  s.Held_Unsettled.clear();
+  if (Abnormal_End == 0 && !out.Converged && !s.Held_List.empty() && s.Final_Profile && out.Last.npar == npar) {
+    int k = 0;
+    const float r = Largest_Shift_In_Eps(out.Last, m.Eps, k);
+    if (r > 1.0f)
+      s.Held_Unsettled = fortio::Format("(A,A,A,F10.2,A)", "the shift of ",
+                                        k >= 1 && static_cast<std::size_t>(k) <= m.NAMPAR.size()
+                                            ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(k - 1)])
+                                            : std::string(),
+                                        " was", r, " times eps times its deviation");
+  }
   s.Level_Unsettled = out.Converged ? std::string() : out.Level_Unsettled;
   s.Swinging.clear();
   s.At_Swing_Centre = false;

@@ -60,6 +60,10 @@ struct Cycle_Summary {
   };
   std::vector<Held_Parameter> Held_List;
   int Refined = 0;
+  // With parameters held, the cycles ran out before the others settled: the largest shift of
+  // the last solution ("the shift of NAME was R times eps times its deviation"); empty where
+  // they settled with those held.
+  std::string Held_Unsettled;
   // With Dum 2, Chi2 stopped decreasing before the shifts settled: the warning that says so.
   std::string Level_Unsettled;
   // Parameters that swung around a point over the last Swing_Cycles cycles, each with the

@@ -69,6 +69,9 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
                           " (Chi2", All_Points_Chi2(out.Lowest.Value, *m.Patterns, npar, m.NPATT), ")"));
     m.Restore_Best_Values();
     if (m.Patterns) Restore_Base_Tables(*m.Patterns);
+    // The step kept over a rise is undone as well: none stands now, and the next step from these
+    // values may cross a kink of its own.
+    s.kept_over_rise = false;
   } else {
     Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
                           All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),

@@ -661,6 +661,10 @@ TEST_F(Pbso4, AStepRaisingTheSumIsKeptOnceNotCycleAfterCycle) {
       << console;
   EXPECT_NE(console.find("computed again from those values with Cell_C_ph1_pat1 held"), std::string::npos) << console;
   EXPECT_NE(console.find("=> WARNING: no convergence:  1 of the 29 refined parameters is held"), std::string::npos) << console;
+  // The cycles run out with the others still moving (the last shift of a B 2.07 times eps times
+  // its deviation): the warning says so, not that they settled.
+  EXPECT_NE(console.find("; the cycles ran out before the others settled (the shift of "), std::string::npos) << console;
+  EXPECT_EQ(console.find("the others settled with it held"), std::string::npos) << console;
   const double chi2 = Last_After(console, "=> Global user-weighted Chi2 (Bragg contrib.):");
   EXPECT_GT(chi2, 0.0);
   EXPECT_LE(chi2, 600.0) << console;

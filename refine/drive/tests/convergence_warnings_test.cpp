@@ -146,6 +146,20 @@ TEST_F(Convergence_Warnings_Test, AnEndAtTheBestValuesSaysWhereAndWhy) {
   EXPECT_NE(lines[2].find("Cell_a_ph1: held from cycle   8"), std::string::npos) << lines[2];
   EXPECT_EQ(lines[3].rfind(" => Check the parameters held", 0), 0u) << lines[3];
   for (const std::string& l : lines) EXPECT_EQ(l.find("onvergence reached"), std::string::npos) << l;
+  EXPECT_NE(lines[0].find("; the others settled with them held (Chi2 over all points"), std::string::npos) << lines[0];
+  // The cycles ran out before the others settled (a hold made at the last cycle): the warning
+  // says so, with the largest shift of the last solution, and not that they settled.
+  s.Held_List.resize(1);
+  s.Held_Unsettled = "the shift of Zero_pat1 was      3.31 times eps times its deviation";
+  lines = Convergence_Warning_Lines(s);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].find("settled with"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" refined parameters is held, at its value before a step that raised Chi2 at every length tried; the cycles ran"
+                          " out before the others settled (the shift of Zero_pat1 was      3.31 times eps times its deviation)"
+                          " (Chi2 over all points"),
+            std::string::npos)
+      << lines[0];
+  s.Held_Unsettled.clear();
   // A step that took the profile where it overflows raised the sum by no number: the line says so.
   for (const double rise : {0.93452e57, std::numeric_limits<double>::infinity(), std::nan("")}) {
     s.Held_List = {{"Rz_Mn_ph1", 6, 5, 1.81f, 0.0625f, rise}};

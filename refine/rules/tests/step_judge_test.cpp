@@ -154,7 +154,9 @@ TEST(StepJudge, AStepThatRaisesTheSumIsKeptOverAKinkOnlyOnceInARow) {
       ASSERT_EQ(out.Held_List.size(), 1u);
       EXPECT_EQ(out.Held_List[0].k, 2);
       EXPECT_FALSE(rose);
-      EXPECT_TRUE(s.kept_over_rise);  // the values gone back to are those of the step kept
+      // Gone back to the values of the step kept, that step stands still; gone back before it,
+      // no step kept over a rise stands, and the next may cross a kink.
+      EXPECT_EQ(s.kept_over_rise, !k.best_before);
     }
   }
 }
