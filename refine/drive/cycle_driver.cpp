@@ -229,8 +229,39 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
     // lists.
     if (out.Lists_Built_Anew) {
       out.Lists_Built_Anew = false;
-      sc.have_applied = false;
       sc.kept_over_rise = false;
+      // Where the values that step reached give no finite sum on the lists built anew, and the
+      // values before it give one, the sum ran off with the step, not with the lists: the step is
+      // judged as any other (a sum that is not a finite number lies above every finite one),
+      // against the sum of the values before it on the new lists. (Widths raised since the step
+      // moved the values beyond it: that start stands as it is.)
+      bool judged = false;
+      if (step_control && sc.have_applied && out.Widths_Raised_At != c - 1 && !std::isfinite(out.Built_Anew.Value)) {
+        m.Restore_Values();
+        Restore_Base_Tables(*m.Patterns);
+        if (m.Prepare) m.Prepare(c);
+        if (!profile_pass(c)) return Stopped(out, Pass_Failure(Cycle_Of_Pass()));
+        const Cycle_Objective start = Patterns_Objective(*m.Patterns);
+        judged = std::isfinite(start.Value) && std::isfinite(start.Judged());
+        if (judged) {
+          sc.objective_before = start;
+          out.Built_Anew = start;
+          const std::string before = ftext::Trimmed_Both(
+              fortio::Format("(G12.5)", All_Points_Chi2(start.Value, *m.Patterns, npar, m.NPATT)));
+          Say(m, fortio::Format("(A,I4,A,I4,A,A,A)", " => Cycle", c,
+                                ": on the reflection list generated again, the values the shifts of cycle", c - 1,
+                                " reached give a sum that is not a finite number, and the values before them Chi2 over all points ",
+                                before, ": those shifts are judged against that as any step is"));
+        }
+        // Back to the values the step reached, for its judgement (or, where the values before it
+        // give no finite sum either, for the cycles to go on from as before).
+        m.Restore_Values();
+        Restore_Base_Tables(*m.Patterns);
+        m.Apply_Shifts(c - 1, sc.applied);
+        if (m.Prepare) m.Prepare(c);
+        if (!profile_pass(c)) return Stopped(out, Pass_Failure(Cycle_Of_Pass()));
+      }
+      if (!judged) sc.have_applied = false;
       if (objective_prev >= 0.0) {
         objective_prev = out.Built_Anew.Value;
         objective_prev_rounding = out.Built_Anew.Rounding;

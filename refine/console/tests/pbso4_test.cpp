@@ -52,6 +52,7 @@
 // 4.34, the neutrons alone at Rwp 4.30.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -668,6 +669,55 @@ TEST_F(Pbso4, AStepRaisingTheSumIsKeptOnceNotCycleAfterCycle) {
   const double chi2 = Last_After(console, "=> Global user-weighted Chi2 (Bragg contrib.):");
   EXPECT_GT(chi2, 0.0);
   EXPECT_LE(chi2, 600.0) << console;
+}
+
+// A neutron start far from the minimum (U V W 0.15, -0.65, 0.25): the B of S runs to 443, where S
+// adds nothing to the pattern, and the steps from there take it to some -60000, where its
+// Debye-Waller factor exp(-B s^2) overflows at every reflection beyond s^2 = 0.0115: the sum is
+// not a finite number, and each such step is undone at every length tried. At cycle 18 the
+// reflection list generated again at the values such a step reached is another. The code of
+// commit 67fc26a2 went on from those values on the new list with no judgement of the step, and
+// stopped at cycle 19 on a Chi2 that is not a finite number. That step is judged as any step
+// that raises the sum, against the values before it on the new list, and the run ends on no
+// figure that is not a finite number: where it stops (a step of the B of S later takes it where
+// no point depends on it), it says why, and the control file stays as it was given.
+TEST_F(Pbso4, AStepWhoseSumIsNoNumberOnAListBuiltAgainIsJudged) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_neutron_far";
+  const fs::path given = fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr");
+  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
+  fs::copy_file(given, dir_ / (code + ".pcr"));
+  const int status = Wait(Start(dir_, {code}));
+  const std::string console = Slurp(dir_ / "console.txt");
+  static const std::regex judged(
+      R"(=> Cycle +(\d+): on the reflection list generated again, the values the shifts of cycle +(\d+) reached give a sum that)"
+      R"( is not a finite number, and the values before them Chi2 over all points (\S+): those shifts are judged against that)"
+      R"( as any step is)");
+  std::smatch j;
+  ASSERT_TRUE(std::regex_search(console, j, judged)) << console;
+  EXPECT_EQ(std::stoi(j[2]), std::stoi(j[1]) - 1);
+  EXPECT_TRUE(std::isfinite(std::stod(j[3]))) << j.str();
+  // The step is then judged by its rise, from that figure.
+  const std::string cycle = j[1].str();
+  const std::string rose = "=> Cycle" + std::string(cycle.size() < 4 ? 4 - cycle.size() : 0, ' ') + cycle + ": Chi2 rose from " +
+                           j[3].str() + " to NaN over all points";
+  EXPECT_NE(console.find(rose, static_cast<std::size_t>(j.position(0))), std::string::npos) << console;
+  static const std::regex stopped_on_nan(R"(The refinement stops at cycle +\d+: .*not a finite number)");
+  EXPECT_FALSE(std::regex_search(console, stopped_on_nan)) << console;
+  const std::string label = "=> Global user-weighted Chi2 (Bragg contrib.):";
+  int figures = 0;
+  for (std::size_t at = console.find(label); at != std::string::npos; at = console.find(label, at + label.size())) {
+    const std::string figure = console.substr(at + label.size(), console.find('\n', at) - at - label.size());
+    EXPECT_TRUE(std::isfinite(std::strtod(figure.c_str(), nullptr))) << figure;
+    ++figures;
+  }
+  EXPECT_GE(figures, 19);
+  if (status != 0) {
+    EXPECT_NE(console.find("=> The refinement stops at cycle"), std::string::npos) << console;
+    EXPECT_EQ(Slurp(dir_ / (code + ".pcr")), Slurp(given));
+  }
 }
 
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
