@@ -32,6 +32,13 @@ std::string Sums_Of_A_Rise(double before, double now, double rounding) {
   return fortio::Format("(A,A,A,A,A,G9.2,A)", " (weighted sum of squares from ", a, " to ", b, ", rounding", rounding, ")");
 }
 
+// The Chi2 over all points at the shortest retry of a step, for the line that undoes it.
+std::string At_The_Shortest(double sum, float chi2) {
+  if (!std::isfinite(sum)) return "the sum of squares over all points not a finite number at the shortest";
+  if (!std::isfinite(chi2)) return fortio::Format("(A,G15.7,A)", "a weighted sum of squares of", sum, " over all points at the shortest");
+  return fortio::Format("(G12.5,A)", chi2, " over all points at the shortest");
+}
+
 // Holds parameter k (1..npar) from cycle `since` on: the step of cycle since - 1 failed at
 // every length tried, shift being its shift of k in deviations and rise the weighted sum's rise
 // at the shortest retry (factor times the whole step). False when k was held already.
@@ -62,9 +69,10 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   const Normal_Equations& from_step = to_best ? out.Lowest_Solution : s.applied;
   const int from_cycle = to_best ? out.Lowest_Cycle : c - 1;
   if (to_best) {
-    Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
-                          All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
-                          " over all points at the shortest): the shifts of cycle", c - 1,
+    Say(m, fortio::Format("(A,I4,A,A,A,I4,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
+                          At_The_Shortest(Compared_Sum(objective, s.objective_before),
+                                          All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT)),
+                          "): the shifts of cycle", c - 1,
                           " are undone with the step kept before them: the run goes back to the values of cycle", from_cycle,
                           " (Chi2", All_Points_Chi2(out.Lowest.Value, *m.Patterns, npar, m.NPATT), ")"));
     m.Restore_Best_Values();
@@ -73,9 +81,10 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
     // values may cross a kink of its own.
     s.kept_over_rise = false;
   } else {
-    Say(m, fortio::Format("(A,I4,A,G12.5,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
-                          All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT),
-                          " over all points at the shortest): the shifts of cycle", c - 1,
+    Say(m, fortio::Format("(A,I4,A,A,A,I4,A,G12.5,A)", " => Cycle", c, ": no shorter step lowered Chi2 (",
+                          At_The_Shortest(Compared_Sum(objective, s.objective_before),
+                                          All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT)),
+                          "): the shifts of cycle", c - 1,
                           " are undone: the run goes back to the values before them (Chi2",
                           All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT), ")"));
     m.Restore_Values();
@@ -204,9 +213,18 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
     const auto [from, to] =
         Compared_Chi2_Texts(All_Points_Chi2(s.objective_before.Value, *m.Patterns, npar, m.NPATT),
                             All_Points_Chi2(Compared_Sum(objective, s.objective_before), *m.Patterns, npar, m.NPATT));
+    // A sum that is no number rose by no figure: it is said as what it is.
+    const double compared = Compared_Sum(objective, s.objective_before);
     const std::string why =
         to_floor ? fortio::Format("(A,I4,A,A,A)", ": the shifts of cycle", c - 1, " took ", Scales_At_Their_Floor(m),
                                   " to its floor of 1.0E-10, where the phase gives no intensity")
+        : !std::isfinite(compared)
+            ? fortio::Format("(A,I4,A,A,A)", ": the sum of squares over all points is not a finite number with the shifts of cycle",
+                             c - 1, " (Chi2 over all points before them", from, ")")
+        : !std::isfinite(All_Points_Chi2(compared, *m.Patterns, npar, m.NPATT))
+            ? fortio::Format("(A,A,A,A,A,I4)", ": Chi2 over all points rose from", from, " beyond what a single-precision figure holds",
+                             Sums_Of_A_Rise(s.objective_before.Value, compared, objective.Rounding + s.objective_before.Rounding),
+                             " with the shifts of cycle", c - 1)
                  : fortio::Format("(A,A,A,A,A,A,A,I4)", ": Chi2 rose from", from, " to", to, " over all points",
                                   Sums_Of_A_Rise(s.objective_before.Value, Compared_Sum(objective, s.objective_before),
                                                  objective.Rounding + s.objective_before.Rounding),
@@ -346,6 +364,9 @@ std::pair<std::string, std::string> Compared_Chi2_Texts(float a, float b) {
     y = " " + ftext::Trimmed_Both(fortio::Format(f, b));
     if (x != y) break;
   }
+  // A figure that is no number is said so.
+  if (!std::isfinite(a)) x = " not a finite number";
+  if (!std::isfinite(b)) y = " not a finite number";
   return {x, y};
 }
 

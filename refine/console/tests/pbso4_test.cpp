@@ -699,11 +699,15 @@ TEST_F(Pbso4, AStepWhoseSumIsNoNumberOnAListBuiltAgainIsJudged) {
   ASSERT_TRUE(std::regex_search(console, j, judged)) << console;
   EXPECT_EQ(std::stoi(j[2]), std::stoi(j[1]) - 1);
   EXPECT_TRUE(std::isfinite(std::stod(j[3]))) << j.str();
-  // The step is then judged by its rise, from that figure.
+  // The step is then judged as one that raised the sum, from that figure, and a sum that is no
+  // number is said as such, never printed as a figure.
   const std::string cycle = j[1].str();
-  const std::string rose = "=> Cycle" + std::string(cycle.size() < 4 ? 4 - cycle.size() : 0, ' ') + cycle + ": Chi2 rose from " +
-                           j[3].str() + " to NaN over all points";
+  const std::string rose = "=> Cycle" + std::string(cycle.size() < 4 ? 4 - cycle.size() : 0, ' ') + cycle +
+                           ": the sum of squares over all points is not a finite number with the shifts of cycle" +
+                           std::string(j[2].length() < 4 ? 4 - j[2].length() : 0, ' ') + j[2].str() + " (Chi2 over all points before them " + j[3].str() + ")";
   EXPECT_NE(console.find(rose, static_cast<std::size_t>(j.position(0))), std::string::npos) << console;
+  static const std::regex no_number_figure(R"((NaN|Infinity))");
+  EXPECT_FALSE(std::regex_search(console, no_number_figure)) << console;
   static const std::regex stopped_on_nan(R"(The refinement stops at cycle +\d+: .*not a finite number)");
   EXPECT_FALSE(std::regex_search(console, stopped_on_nan)) << console;
   const std::string label = "=> Global user-weighted Chi2 (Bragg contrib.):";

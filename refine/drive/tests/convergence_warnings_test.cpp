@@ -272,6 +272,8 @@ TEST_F(Convergence_Warnings_Test, SwingLinesSayWhatTheRunHad) {
   EXPECT_EQ(a, " 42.3987");
   EXPECT_EQ(b, " 42.3988");
   EXPECT_EQ(Compared_Chi2_Texts(1.5f, 2.25f), (std::pair<std::string, std::string>{" 1.5000", " 2.2500"}));
+  EXPECT_EQ(Compared_Chi2_Texts(83.507f, std::numeric_limits<float>::quiet_NaN()),
+            (std::pair<std::string, std::string>{" 83.507", " not a finite number"}));
 }
 
 TEST_F(Convergence_Warnings_Test, ASoundEndHasNone) {
