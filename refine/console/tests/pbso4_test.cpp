@@ -166,6 +166,15 @@ class Pbso4 : public console_tests::In_Own_Folder<> {
  protected:
   Pbso4() : In_Own_Folder("rivano_pbso4_") {}
 
+  // Starts the run of the neutron control file `code` of the test data in folder d (made if
+  // need be), on the round-robin neutron pattern.
+  pid_t Start_Neutron(const std::string& code, const fs::path& d) {
+    fs::create_directories(d);
+    fs::create_symlink(Pbso4_Data() / "PBSO4.CWN", d / (code + ".dat"));
+    fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), d / (code + ".pcr"));
+    return Start(d, {code});
+  }
+
   // Runs every case at once, each in a folder of its own, and holds each to converge within its
   // bounds.
   void Run_And_Hold(const std::vector<Pbso4_Case>& cases) {
@@ -297,9 +306,7 @@ TEST_F(Pbso4, AStartThatLeavesPeaksWithoutWidthClaimsNoConvergence) {
   if (!fs::exists(shared / "PBSO4.CWN"))
     GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
   const std::string code = "pbso4_widths_neutron_deep";
-  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
-  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
-  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  ASSERT_EQ(Wait(Start_Neutron(code, dir_)), 0) << Slurp(dir_ / "console.txt");
   const std::string console = Slurp(dir_ / "console.txt");
   EXPECT_EQ(console.find("Convergence reached"), std::string::npos) << console;
   EXPECT_NE(console.find("reflection(s) have no width (the square of their Gaussian FWHM below 0, nothing else widening them,"
@@ -333,10 +340,7 @@ TEST_F(Pbso4, AClaimRefusedForPeaksWithoutWidthStillBuildsWhatChangedAgain) {
   std::vector<pid_t> pids;
   for (const Case& c : cases) {
     const fs::path d = dir_ / c.code;
-    fs::create_directories(d);
-    fs::create_symlink(shared / "PBSO4.CWN", d / (c.code + ".dat"));
-    fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (c.code + ".pcr"), d / (c.code + ".pcr"));
-    pids.push_back(Start(d, {c.code}));
+    pids.push_back(Start_Neutron(c.code, d));
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -566,9 +570,7 @@ TEST_F(Pbso4, ALengthenedStepSaysWhetherItReachesTheMinimumAlongTheLast) {
   if (!fs::exists(shared / "PBSO4.CWN"))
     GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
   const std::string code = "pbso4_widths_neutron";
-  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
-  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
-  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  ASSERT_EQ(Wait(Start_Neutron(code, dir_)), 0) << Slurp(dir_ / "console.txt");
   const std::string console = Slurp(dir_ / "console.txt");
   const std::string opening = ": the sum fell farther with the last step than the equations foresaw: this step is applied";
   int at_longest = 0;
@@ -612,10 +614,7 @@ TEST_F(Pbso4, ARetryIsJudgedOnTheTableOfTheValuesItStartsFrom) {
   std::vector<pid_t> pids;
   for (const Case& c : cases) {
     const fs::path d = dir_ / c.code;
-    fs::create_directories(d);
-    fs::create_symlink(shared / "PBSO4.CWN", d / (c.code + ".dat"));
-    fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (c.code + ".pcr"), d / (c.code + ".pcr"));
-    pids.push_back(Start(d, {c.code}));
+    pids.push_back(Start_Neutron(c.code, d));
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -642,9 +641,7 @@ TEST_F(Pbso4, AStepRaisingTheSumIsKeptOnceNotCycleAfterCycle) {
   if (!fs::exists(shared / "PBSO4.CWN"))
     GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
   const std::string code = "pbso4_widths_neutron_uphill";
-  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
-  fs::copy_file(fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr"), dir_ / (code + ".pcr"));
-  ASSERT_EQ(Wait(Start(dir_, {code})), 0) << Slurp(dir_ / "console.txt");
+  ASSERT_EQ(Wait(Start_Neutron(code, dir_)), 0) << Slurp(dir_ / "console.txt");
   const std::string console = Slurp(dir_ / "console.txt");
   // The cycles that kept a rising step, and those whose step lowered the sum (judged by none).
   static const std::regex kept(R"(=> Cycle +(\d+): no shorter step lowered Chi2 .* is kept and the cycles go on from it)");
@@ -687,9 +684,7 @@ TEST_F(Pbso4, AStepWhoseSumIsNoNumberOnAListBuiltAgainIsJudged) {
     GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
   const std::string code = "pbso4_widths_neutron_far";
   const fs::path given = fs::path(RVS_TEST_DATA) / "pbso4" / (code + ".pcr");
-  fs::create_symlink(shared / "PBSO4.CWN", dir_ / (code + ".dat"));
-  fs::copy_file(given, dir_ / (code + ".pcr"));
-  const int status = Wait(Start(dir_, {code}));
+  const int status = Wait(Start_Neutron(code, dir_));
   const std::string console = Slurp(dir_ / "console.txt");
   static const std::regex judged(
       R"(=> Cycle +(\d+): on the reflection list generated again, the values the shifts of cycle +(\d+) reached give a sum that)"

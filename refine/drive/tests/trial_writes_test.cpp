@@ -3,12 +3,9 @@
 // reaches the screen at once either way.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
+#include "platform/units/tests/temp_dir.h"
 #include "platform/units/units.h"
 #include "refine/base/message_sink.h"
 #include "refine/drive/trial_writes.h"
@@ -16,20 +13,11 @@
 namespace rivano {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class Trial_Writes_Test : public ::testing::Test {
+class Trial_Writes_Test : public units_test::Temp_Dir_Test {
  protected:
+  Trial_Writes_Test() : Temp_Dir_Test("rivano_trial_writes_", false) {}
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("rivano_trial_writes_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    Temp_Dir_Test::SetUp();
     for (const auto& [unit, name] : {std::pair{7, "run.out"}, std::pair{8, "run.sum"}})
       ASSERT_EQ(units::Open(unit, (dir_ / name).string(), {.action = "write"}), 0);
     was_ = Set_Message_Sink(&screen_);
@@ -38,11 +26,11 @@ class Trial_Writes_Test : public ::testing::Test {
     Set_Message_Sink(was_);
     Message_Unit = units::STDOUT_UNIT;
     for (const int u : {7, 8, 9}) units::Close(u);
-    fs::remove_all(dir_);
+    Temp_Dir_Test::TearDown();
   }
   std::string File(const char* name) {
     for (const int u : {7, 8, 9}) units::Flush(u);
-    return Slurp(dir_ / name);
+    return units_test::Slurp((dir_ / name).string());
   }
   // What a trial step writes: its safeguard's warning to the screen and the listing, a line to
   // the summary.
@@ -51,7 +39,6 @@ class Trial_Writes_Test : public ::testing::Test {
     units::Write_Record(7, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
     units::Write_Record(8, " a line of the trial");
   }
-  fs::path dir_;
   Capture_Sink screen_;
   Message_Sink* was_ = nullptr;
 };
