@@ -1292,6 +1292,27 @@ class Qt_Backend final : public Backend {
     }
     for (int i = 0; i < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
+  // What the last turn of the event loop left for the next one is done before the windows are
+  // looked at, as it is before they are drawn: a timer of Qt's that fired then may have asked
+  // for more (a list as wide as its items takes its natural width a moment after they
+  // change, and is put back in its form's layout at the next turn). The events posted are
+  // delivered until none is left, a hundred rounds at most.
+  static void Deliver_Posted() {
+    struct Count : QObject {
+      int delivered = 0;
+      bool eventFilter(QObject*, QEvent*) override {
+        ++delivered;
+        return false;
+      }
+    } count;
+    qApp->installEventFilter(&count);
+    for (int round = 0; round < 100; ++round) {
+      count.delivered = 0;
+      QCoreApplication::sendPostedEvents();
+      if (count.delivered == 0) break;
+    }
+    qApp->removeEventFilter(&count);
+  }
   // A widget a user can reach: shown, or on a tab page that a click on its tab shows.
   static bool On_Screen(const QWidget* w) {
     for (const QWidget* a = w; a; a = a->parentWidget()) {
@@ -1317,8 +1338,10 @@ class Qt_Backend final : public Backend {
       if (const QVariant f = w->property("kit_field"); f.isValid()) return f.toInt();
     return 0;
   }
-  // Looks at every window on the screen as a user would.
+  // Looks at every window on the screen as a user would: as it is drawn next, once what the
+  // last turn of the event loop left is done.
   void Inspect() {
+    Deliver_Posted();
     // every button of the program's tool bars tells what it does, also on a bar that the
     // windows on the screen do not show now (it would show the placeholder "Command")
     if (!windows.empty())
@@ -4021,7 +4044,12 @@ bool Fix_Widget_Geometry(int dialog, int field, int x, int y, int width, int hei
   QWidget* w = Field_Widget(dialog, field);
   if (!w) return false;
   const QRect g = w->geometry();
+  // a size given is kept through the layouts that come, as a layout that went wrong keeps
+  // giving it; the layout the new bounds ask for is done before the widget is put there
   w->setMinimumSize(0, 0);
+  if (width > 0) w->setMaximumWidth(width);
+  if (height > 0) w->setMaximumHeight(height);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   w->setGeometry(x >= 0 ? x : g.x(), y >= 0 ? y : g.y(), width > 0 ? width : g.width(), height > 0 ? height : g.height());
   return true;
 }

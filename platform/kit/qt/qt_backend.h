@@ -117,11 +117,13 @@ bool Window_Maximised(int win);
 int Main_Menu_Bottom();
 // The faults the checks of a scripted run (RVS_KIT_CHECK) find on the screen now, one line
 // each: a cut text or field, a label away from its control, a main view with a small share
-// of its window, a box or dialog without a title, a grid column without a heading ...
+// of its window, a box or dialog without a title, a grid column without a heading ... The
+// screen is looked at as it is drawn next: the events posted for the windows (a layout
+// asked for) are delivered first.
 std::vector<std::string> Screen_Faults();
 // Puts a field's widget at another place or size in its dialog (pixels; -1 or 0 keeps a
-// value), as a layout that went wrong would, until its dialog is laid out again: tests of
-// the checks.
+// value), as a layout that went wrong would: the size stays through the layouts that come,
+// the place until its dialog is laid out again. Tests of the checks.
 bool Fix_Widget_Geometry(int dialog, int field, int x, int y, int width, int height);
 // Runs fn once from Qt's event loop after delay_ms (lets a test act while the program
 // blocks in a modal call).

@@ -612,6 +612,45 @@ TEST_F(Qt_Kit, AFormBesideItsResultsStandsWholeInANarrowWindow) {
   WindowClose();
 }
 
+// A list whose items are wider than its narrow form: Qt makes it as wide as its items a
+// moment after they change, outside the form's layout, and puts it back in the form at the
+// next turn of the event loop, before the form is drawn. The checks look at the form as it
+// is drawn, whenever that moment falls (on a busy machine, just before they look).
+TEST_F(Qt_Kit, AListGivenNewItemsStandsWholeInANarrowForm) {
+  using namespace kit;
+  static const std::vector<Dialog_Resource> d = {
+      {.id = 154,
+       .caption = "Phase",
+       .rows = {{.id = 1239, .kind = Ctl_Label, .caption = "Name of the phase in the control file:"},
+                {.id = 1240, .kind = Ctl_Edit, .rows = 20},
+                {.id = 1269, .kind = Ctl_Label, .caption = "What the refinement program does with the phase:"},
+                {.id = 1270, .kind = Ctl_Menu, .items = {"Structural Model"}, .value = 1},
+                {.id = 1, .kind = Ctl_Push_Button, .caption = "OK"}}}};
+  Register_Dialogs(d);
+  WindowOpen({.title = "Phase", .width = 784, .height = 560, .dialog = 154});
+  qt::Process_Events();
+  int width = 0, height = 0;
+  ASSERT_TRUE(qt::Field_Size(154, 1270, width, height));
+  const int laid_out = width;
+  const std::vector<std::string> items = {
+      "Structural Model (Rietveld Method)",
+      "Magnetic Phase with magnetic moments in spherical mode and a long description (Rietveld Method)",
+      "Profile Matching with constant scale factor"};
+  WDialogSelect(154);
+  WDialogPutMenu(1270, items, 1);
+  // the turns of the event loop until Qt has made the list as wide as its items
+  bool widened = false;
+  for (int turn = 0; turn < 2500 && !widened; ++turn) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    qt::Process_Events();
+    widened = qt::Field_Size(154, 1270, width, height) && width > laid_out + 100;
+  }
+  ASSERT_TRUE(widened) << "the list kept its width " << width;
+  for (const std::string& f : qt::Screen_Faults()) EXPECT_EQ(f.find("is cut at the side of its pane"), std::string::npos) << f;
+  EXPECT_TRUE(qt::Field_Shown_Whole(154, 1270));
+  WindowClose();
+}
+
 // Labels, group boxes and radio buttons without an id of their own each show their own
 // caption and state: the last of them once showed the first one's ("Label:" before the
 // multiplicity field, the second radio button of a group chosen), as the checks now find.
