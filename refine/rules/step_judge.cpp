@@ -32,6 +32,21 @@ std::string Sums_Of_A_Rise(double before, double now, double rounding) {
   return fortio::Format("(A,A,A,A,A,G9.2,A)", " (weighted sum of squares from ", a, " to ", b, ", rounding", rounding, ")");
 }
 
+// What a step did to the sum, for the lines that judge it: "Chi2 rose from a to b over all points
+// (the sums) with the shifts of cycle c". A sum that is no number rose by no figure, and a Chi2
+// beyond single precision from a finite sum is told by the sums: each is said as what it is.
+std::string Rise_With_The_Shifts(const std::string& from, const std::string& to, double before, double compared,
+                                 double rounding, float compared_chi2, int cycle) {
+  if (!std::isfinite(compared))
+    return fortio::Format("(A,I4,A,A,A)", "the sum of squares over all points is not a finite number with the shifts of cycle",
+                          cycle, " (Chi2 over all points before them", from, ")");
+  if (!std::isfinite(compared_chi2))
+    return fortio::Format("(A,A,A,A,A,I4)", "Chi2 over all points rose from", from, " beyond what a single-precision figure holds",
+                          Sums_Of_A_Rise(before, compared, rounding), " with the shifts of cycle", cycle);
+  return fortio::Format("(A,A,A,A,A,A,A,I4)", "Chi2 rose from", from, " to", to, " over all points",
+                        Sums_Of_A_Rise(before, compared, rounding), " with the shifts of cycle", cycle);
+}
+
 // The Chi2 over all points at the shortest retry of a step, for the line that undoes it.
 std::string At_The_Shortest(double sum, float chi2) {
   if (!std::isfinite(sum)) return "the sum of squares over all points not a finite number at the shortest";
@@ -218,17 +233,9 @@ Step_Verdict Judge_Previous_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Contro
     const std::string why =
         to_floor ? fortio::Format("(A,I4,A,A,A)", ": the shifts of cycle", c - 1, " took ", Scales_At_Their_Floor(m),
                                   " to its floor of 1.0E-10, where the phase gives no intensity")
-        : !std::isfinite(compared)
-            ? fortio::Format("(A,I4,A,A,A)", ": the sum of squares over all points is not a finite number with the shifts of cycle",
-                             c - 1, " (Chi2 over all points before them", from, ")")
-        : !std::isfinite(All_Points_Chi2(compared, *m.Patterns, npar, m.NPATT))
-            ? fortio::Format("(A,A,A,A,A,I4)", ": Chi2 over all points rose from", from, " beyond what a single-precision figure holds",
-                             Sums_Of_A_Rise(s.objective_before.Value, compared, objective.Rounding + s.objective_before.Rounding),
-                             " with the shifts of cycle", c - 1)
-                 : fortio::Format("(A,A,A,A,A,A,A,I4)", ": Chi2 rose from", from, " to", to, " over all points",
-                                  Sums_Of_A_Rise(s.objective_before.Value, Compared_Sum(objective, s.objective_before),
-                                                 objective.Rounding + s.objective_before.Rounding),
-                                  " with the shifts of cycle", c - 1);
+                 : ": " + Rise_With_The_Shifts(from, to, s.objective_before.Value, compared,
+                                               objective.Rounding + s.objective_before.Rounding,
+                                               All_Points_Chi2(compared, *m.Patterns, npar, m.NPATT), c - 1);
     Say(m, fortio::Format("(A,I4,A,A,F9.6,A,I2,A,I2,A)", " => Cycle", c, why, ": they are undone and applied times", factor,
                           " (retry", retry, " of", m.Max_Retries, ")"));
     m.Restore_Values();
@@ -423,10 +430,11 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     factor *= 0.5f;
     const auto [from, to] = Compared_Chi2_Texts(All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT),
                                                 All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT));
-    say(fortio::Format("(A,A,A,A,A,A,A,I4,A,F9.6,A,I2,A,I2,A)", " => The final values: Chi2 rose from", from, " to", to,
-                       " over all points", Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding),
-                       " with the shifts of cycle", cycle, ": they are undone and applied times", factor, " (retry", retry, " of",
-                       m.Max_Retries, ")"));
+    const double compared = Compared_Sum(now, last);
+    say(fortio::Format("(A,A,A,F9.6,A,I2,A,I2,A)", " => The final values: ",
+                       Rise_With_The_Shifts(from, to, last.Value, compared, now.Rounding + last.Rounding,
+                                            All_Points_Chi2(compared, patterns, m.npar, m.NPATT), cycle),
+                       ": they are undone and applied times", factor, " (retry", retry, " of", m.Max_Retries, ")"));
     m.Restore_Values();
     Normal_Equations scaled = applied;
     for (float& v : scaled.VX) v *= factor;
@@ -442,8 +450,10 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     if (back) {
       const auto [from, to] = Compared_Chi2_Texts(All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT),
                                                   All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT));
-      say(fortio::Format("(A,A,A,A,A,A,A,I4,A,A,A)", " => The final values: Chi2 rose from", from, " to", to, " over all points",
-                         Sums_Of_A_Rise(last.Value, Compared_Sum(now, last), now.Rounding + last.Rounding), " with the shifts of cycle", cycle,
+      const double compared = Compared_Sum(now, last);
+      say(fortio::Format("(A,A,A,A,A)", " => The final values: ",
+                         Rise_With_The_Shifts(from, to, last.Value, compared, now.Rounding + last.Rounding,
+                                              All_Points_Chi2(compared, patterns, m.npar, m.NPATT), cycle),
                          ", which met the test of convergence: they are undone, and the run ends at the values that met it (Chi2",
                          from, ")"));
       m.Restore_Values();
@@ -455,8 +465,9 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
     return retries;
   }
   if (back) {
-    say(fortio::Format("(A,G12.5,A,I4,A,G12.5,A)", " => The final values: no shorter step lowered Chi2 (",
-                       All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT), " over all points at the shortest): the shifts of cycle", cycle,
+    say(fortio::Format("(A,A,A,I4,A,G12.5,A)", " => The final values: no shorter step lowered Chi2 (",
+                       At_The_Shortest(Compared_Sum(now, last), All_Points_Chi2(Compared_Sum(now, last), patterns, m.npar, m.NPATT)),
+                       "): the shifts of cycle", cycle,
                        " are undone and the run ends at the values before them, the best it had (Chi2",
                        All_Points_Chi2(last.Value, patterns, m.npar, m.NPATT), ")"));
     m.Restore_Values();

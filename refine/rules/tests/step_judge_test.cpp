@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -61,6 +63,67 @@ TEST(StepJudge, ARiseOfTheLastStepIsSaidWithFiguresThatShowIt) {
     }
     // Undone whole where it met the test of convergence, retried halved otherwise.
     EXPECT_EQ(said, converged ? 1 : m.Max_Retries);
+  }
+}
+
+// The last step of a run whose values give a sum that is no number, or a finite sum whose Chi2
+// no single-precision figure holds: the lines that undo it say so, never NaN or Infinity as a
+// figure, and the run ends at the values before it.
+TEST(StepJudge, ALastStepWhoseSumIsNoFigureIsSaidAsWhatItIs) {
+  const double before = 25835.22;
+  struct Case {
+    const char* what;
+    double after;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a sum that is not a number", std::numeric_limits<double>::quiet_NaN(),
+       "the sum of squares over all points is not a finite number with the shifts of cycle   8 (Chi2 over all points before them 2.5835)"},
+      {"an infinite sum", std::numeric_limits<double>::infinity(),
+       "the sum of squares over all points is not a finite number with the shifts of cycle   8"},
+      {"a sum beyond single precision", 1.7e46, "Chi2 over all points rose from 2.5835 beyond what a single-precision figure holds"},
+  };
+  static const std::regex no_figure(R"((NaN|Infinity|\bInf\b))");
+  for (const Case& k : cases) {
+    for (const bool converged : {true, false}) {
+      SCOPED_TRACE(std::string(k.what) + (converged ? ", the converged step" : ", the step of the last cycle"));
+      std::vector<Cycle_Pattern> patterns(1);
+      patterns[0].Npts_Calc = 10001;
+      bool shifted = true;
+      const auto pass = [&] { patterns[0].S = shifted ? k.after : before; };
+      Cycle_Model m;
+      m.npar = 1;
+      m.NPATT = 1;
+      m.Restore_Values = [&] { shifted = false; };
+      m.Apply_Shifts = [&](int, const Normal_Equations&) { shifted = true; };
+      Cycle_Outcome out;
+      out.Objective = before;
+      out.Objective_Rounding = 1.0e-7 * before;
+      out.Cycles_Run = 8;
+      out.Last.Clear(1);
+      out.Last.VX = {1.0f};
+      out.Last.A(1, 1) = 1.0f;
+      out.Converged_Step = out.Last;
+      pass();
+      Capture_Sink sink;
+      Message_Sink* was = Set_Message_Sink(&sink);
+      Judge_Last_Step(m, out, patterns, pass, false, converged);
+      Set_Message_Sink(was);
+      EXPECT_FALSE(shifted);
+      int said = 0;
+      for (const std::string& line : sink.lines) {
+        EXPECT_FALSE(std::regex_search(line, no_figure)) << line;
+        if (line.find(k.said) != std::string::npos) ++said;
+      }
+      EXPECT_EQ(said, converged ? 1 : m.Max_Retries);
+      if (!converged && !std::isfinite(k.after)) {
+        bool shortest = false;
+        for (const std::string& line : sink.lines)
+          shortest |= line.find("no shorter step lowered Chi2 (the sum of squares over all points not a finite number at the shortest)") !=
+                      std::string::npos;
+        EXPECT_TRUE(shortest);
+      }
+    }
   }
 }
 
