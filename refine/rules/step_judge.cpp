@@ -115,7 +115,9 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   // Where that step moves no value by a tenth of its deviation (and the free intensities
   // formed again at those values are their optimum), what stops the retries is the rounding
   // of the sum: the values stand at the minimum (of the values not held).
-  bool still = out.Best_Step <= Still_Step;
+  // A sum that is no number at the shortest retry shows no rounding: the retries stopped on it,
+  // and nothing is known of the minimum there.
+  bool still = out.Best_Step <= Still_Step && std::isfinite(rise);
   if (still && m.Free_Intensity_Optimum) {
     const Cycle_Model::Free_Intensity_Check check = m.Free_Intensity_Optimum();
     still = !check.Solved || (check.Optimal && check.Gain <= m.Chi2_Tolerance);

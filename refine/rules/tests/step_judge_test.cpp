@@ -224,5 +224,64 @@ TEST(StepJudge, AStepThatRaisesTheSumIsKeptOverAKinkOnlyOnceInARow) {
   }
 }
 
+
+// A step that moves no value by a tenth of its deviation and raises the sum at every length
+// tried (beyond a kink) stands at the minimum where the retries found a finite sum; where
+// every part of it gives a sum that is no number, nothing is known of the minimum: the
+// parameter of its largest shift is held and the cycles go on.
+TEST(StepJudge, AStillStepWhoseSumIsNoNumberClaimsNoMinimum) {
+  for (const bool no_number : {false, true}) {
+    SCOPED_TRACE(no_number ? "the sum no number along the step" : "the sum rising at every length, beyond a kink");
+    const double before = 1.0e6;
+    double t = 1.0;  // the part of the step applied
+    std::vector<Cycle_Pattern> patterns(1);
+    patterns[0].Npts_Calc = 10001;
+    patterns[0].Npts_Bragg = 10001;
+    const auto sum = [&] {
+      patterns[0].S = t == 0.0 ? before : no_number ? std::numeric_limits<double>::quiet_NaN() : before * 1.05;
+    };
+    Cycle_Model m;
+    m.npar = 2;
+    m.NPATT = 1;
+    m.Patterns = &patterns;
+    m.NAMPAR = {"Zero", "Cell"};
+    m.Restore_Values = [&] { t = 0.0; };
+    m.Apply_Shifts = [&](int, const Normal_Equations& ne) { t = ne.VX[1] / 0.05f; };
+    Step_Control s;
+    s.applied.Clear(2);
+    s.applied.VX = {0.01f, 0.05f};  // 0.05 of a deviation at the most
+    s.applied.A(1, 1) = 1.0f;
+    s.applied.A(2, 2) = 1.0f;
+    s.have_applied = true;
+    s.objective_before.Value = before;
+    s.objective_before.Rounding = 1.0;
+    s.hold.assign(2, 0);
+    Cycle_Outcome out;
+    sum();
+    float chi2 = 0.0f;
+    Cycle_Objective objective = Patterns_Objective(patterns);
+    std::vector<float> prev_shift(2, 0.0f);
+    bool rose = false;
+    const auto pass = [&](int) {
+      sum();
+      return true;
+    };
+    Capture_Sink sink;
+    Message_Sink* was = Set_Message_Sink(&sink);
+    Judge_Previous_Step(m, out, s, 6, 2, prev_shift, pass, chi2, objective, rose, [] { return false; });
+    Set_Message_Sink(was);
+    int minimum = 0, held = 0;
+    for (const std::string& line : sink.lines) {
+      minimum += line.find("stand at the minimum to the rounding of Chi2") != std::string::npos;
+      held += line.find("computed again from those values with Cell held") != std::string::npos;
+    }
+    EXPECT_DOUBLE_EQ(t, 0.0);  // back at the values before the step
+    EXPECT_EQ(minimum, no_number ? 0 : 1);
+    EXPECT_EQ(out.Converged, !no_number);
+    EXPECT_EQ(held, no_number ? 1 : 0);
+    EXPECT_EQ(out.Held_List.size(), no_number ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace rivano
