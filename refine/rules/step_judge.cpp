@@ -484,8 +484,16 @@ int Judge_Last_Step(Cycle_Model& m, Cycle_Outcome& out, const std::vector<Cycle_
   if (back) {
     Note_Back_To_Best(out, step, cycle);
     // A parameter held has not converged, nor have values that swing around a point (the
-    // step from them is a quiet phase of the swing).
-    still = out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
+    // step from them is a quiet phase of the swing). A sum that is no number at the shortest
+    // retry shows no rounding: nothing is known of the minimum there.
+    const bool finite = std::isfinite(Compared_Sum(now, last));
+    still = finite && out.Best_Step <= Still_Step && out.Held_List.empty() && !swinging;
+    if (!finite && out.Best_Step <= Still_Step) {
+      out.Back_To_Best = false;
+      if (out.Not_A_Minimum.empty())
+        out.Not_A_Minimum = "the step of its last cycle made the weighted sum of squares not finite at every length tried"
+                            " (the profile overflowed): start the values nearer those of the data";
+    }
     // As a claim of the cycles: the lists built again at these values are the ones the cycles
     // ran on (a list that changed is another problem, whose minimum no cycle has sought), and
     // the final pass, which finds the reflections reaching each point again, gives the sum of

@@ -127,6 +127,51 @@ TEST(StepJudge, ALastStepWhoseSumIsNoFigureIsSaidAsWhatItIs) {
   }
 }
 
+// The last step of a run that moves no value by a tenth of its deviation and raises the sum at
+// every length tried stands at the minimum where the shortest retry gave a finite sum; where
+// every part of it gives a sum that is no number, nothing is known of the minimum there, and the
+// run ends at the values before it without convergence.
+TEST(StepJudge, AStillLastStepWhoseSumIsNoNumberClaimsNoMinimum) {
+  for (const bool no_number : {false, true}) {
+    SCOPED_TRACE(no_number ? "the sum no number along the step" : "the sum rising at every length, beyond a kink");
+    const double before = 25835.22;
+    std::vector<Cycle_Pattern> patterns(1);
+    patterns[0].Npts_Calc = 10001;
+    patterns[0].Npts_Bragg = 10001;
+    bool shifted = true;
+    const auto pass = [&] {
+      patterns[0].S = !shifted ? before : no_number ? std::numeric_limits<double>::quiet_NaN() : before * 1.05;
+    };
+    Cycle_Model m;
+    m.npar = 1;
+    m.NPATT = 1;
+    m.Patterns = &patterns;
+    m.NAMPAR = {"Cell"};
+    m.Restore_Values = [&] { shifted = false; };
+    m.Apply_Shifts = [&](int, const Normal_Equations&) { shifted = true; };
+    Cycle_Outcome out;
+    out.Objective = before;
+    out.Objective_Rounding = 1.0e-7 * before;
+    out.Cycles_Run = 8;
+    out.Last.Clear(1);
+    out.Last.VX = {0.05f};  // 0.05 of a deviation
+    out.Last.A(1, 1) = 1.0f;
+    pass();
+    Capture_Sink sink;
+    Message_Sink* was = Set_Message_Sink(&sink);
+    Judge_Last_Step(m, out, patterns, pass, false, false);
+    Set_Message_Sink(was);
+    EXPECT_FALSE(shifted);  // the run ends at the values before the step
+    int minimum = 0;
+    for (const std::string& line : sink.lines) minimum += line.find("stand at the minimum to the rounding of Chi2") != std::string::npos;
+    EXPECT_EQ(minimum, no_number ? 0 : 1);
+    EXPECT_EQ(out.Converged, !no_number);
+    // The end of the run names no minimum there, and says why.
+    EXPECT_EQ(out.Back_To_Best, !no_number);
+    EXPECT_EQ(out.Not_A_Minimum.find("not finite at every length tried") != std::string::npos, no_number);
+  }
+}
+
 // A step that raises the sum at every length tried, by little, is kept once over what may be a
 // kink of the sum; the next step that does the same with no fall between shows a sum rising
 // along the steps: it is undone, and the run goes back before it (before the step kept too,
