@@ -1386,7 +1386,8 @@ void Run_Refinement_Cycles(int& Abnormal_End, int npar) {
   // The cycles held a parameter and ran out (a hold made at the last cycle, the others still
   // moving): the shifts of the last solution tell whether the others settled with it held.
   s.Held_Unsettled.clear();
-  if (Abnormal_End == 0 && !out.Converged && !s.Held_List.empty() && s.Final_Profile && out.Last.npar == npar) {
+  if (Abnormal_End == 0 && !out.Converged && !out.Held_Settled && !s.Held_List.empty() && s.Final_Profile &&
+      out.Last.npar == npar) {
     int k = 0;
     const float r = Largest_Shift_In_Eps(out.Last, m.Eps, k);
     if (r > 1.0f)

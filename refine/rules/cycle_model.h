@@ -232,6 +232,9 @@ struct Cycle_Outcome {
   // parameter Best_Parameter held until the others settled: that parameter ends at its value
   // of that cycle.
   bool Held = false;
+  // The cycles ended with the values not held at their minimum (the step from them moving none
+  // by a tenth of its deviation), not by running out.
+  bool Held_Settled = false;
   // The parameters held, in the order the step control held them: each is held from cycle
   // Since on, at its value before the step of cycle Failed_Cycle, which moved it by Shift times
   // its deviation (the largest shift of that step) and raised the weighted sum of squares at

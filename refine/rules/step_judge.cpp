@@ -179,6 +179,7 @@ Step_Verdict Go_Back_Before_The_Step(Cycle_Model& m, Cycle_Outcome& out, Step_Co
   } else if (swinging) {
     // Said by Swing_Denies_Convergence; the end of the run names the swing.
   } else if (still) {
+    out.Held_Settled = true;
     Say(m, fortio::Format("(A,I4,A,I4,A,I3,A,I3,A,F5.2,A)", " => Cycle", c, ": the values of cycle", from_cycle,
                           " stand at the minimum of those not held (", static_cast<int>(out.Held_List.size()), " of", npar,
                           " parameters held; the step from them moves no value by more than", out.Best_Step,

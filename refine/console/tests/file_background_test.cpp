@@ -108,6 +108,12 @@ TEST_F(File_Background, NoListIsBuiltAheadOfAClaimOnAMatrixOnceSingular) {
   if (end.empty()) end = Last_Starting(console, " => WARNING: no convergence:");
   ASSERT_FALSE(end.empty()) << console;
   EXPECT_LE(After(end, "(Chi2 over all points"), 4.4523 * (1.0 + 1.0e-4)) << end;
+  // Where the cycles end with the values not held at their minimum, the closing warning says the
+  // others settled, not that the cycles ran out before they did.
+  if (console.find("stand at the minimum of those not held") != std::string::npos) {
+    EXPECT_EQ(console.find("the cycles ran out before the others settled"), std::string::npos) << console;
+    EXPECT_NE(console.find("the others settled with them held"), std::string::npos) << console;
+  }
 }
 
 }  // namespace
