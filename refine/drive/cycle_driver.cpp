@@ -566,12 +566,25 @@ Cycle_Outcome Run_Cycle_Loop(Cycle_Model& m) {
         }
       }
     const bool shifts_settled = std::abs(rmax) <= 1.0f && free_settled && kcreep == 0;
-    if (std::abs(rmax) > 1.0f || !free_settled) {
+    if (std::abs(rmax) > 1.0f) {
       const std::string name = static_cast<std::size_t>(kmax) <= m.NAMPAR.size()
                                    ? ftext::Trimmed_Both(m.NAMPAR[static_cast<std::size_t>(kmax - 1)])
                                    : std::string();
       Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", name,
                                        ")/(eps*Sigma)=", rmax, " abs> 1"));
+    } else if (!free_settled) {
+      // The shifts applied are small, the step the equations want is not: the largest of that.
+      int kf = 0;
+      float rf = 0.0f;
+      for (int k = 1; k <= npar && static_cast<std::size_t>(k) <= free_step.size(); ++k) {
+        const float r = free_step[static_cast<std::size_t>(k - 1)] / std::max(1.0e-7f, m.Eps * std::sqrt(std::abs(ne.A(k, k))));
+        if (kf == 0 || std::abs(r) > std::abs(rf)) {
+          kf = k;
+          rf = r;
+        }
+      }
+      Write_Screen_Line(fortio::Format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(", Parameter_Name(m, kf),
+                                       ")/(eps*Sigma)=", rf, " abs> 1 in the step the width limits cut short"));
     } else if (kcreep > 0) {
       Write_Screen_Line(fortio::Format("(A,A,A,F5.2,A,F6.2,A)", " Conv. not yet reached -> the shifts of ",
                                        Parameter_Name(m, kcreep), " fall by", rho, " a cycle: the next two would move it",

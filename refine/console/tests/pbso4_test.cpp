@@ -125,6 +125,14 @@ struct Pbso4_Case {
   std::map<std::string, int> binned = {};
 };
 
+// Every "Conv. not yet reached -> [Max] Shift(P)/(eps*Sigma)= R abs> 1" of a screen gives an R
+// beyond 1: the shift it names is one that keeps the test from being met.
+void Expect_Every_Max_Shift_Beyond_One(const std::string& screen) {
+  static const std::regex max_shift(R"(\[Max\] Shift\(([^)]*)\)/\(eps\*Sigma\)= *(\S+) abs> 1)");
+  for (std::sregex_iterator it(screen.begin(), screen.end(), max_shift), end; it != end; ++it)
+    EXPECT_GT(std::abs(std::stod((*it)[2])), 1.0) << it->str();
+}
+
 // Writes the GSAS raw file `from` (a CONST bank of standard data, ten (I2,I6) fields a line) to
 // `to` with every k consecutive counts summed into one point at their centre, a step k times as
 // long: data stepped more coarsely than their peaks are wide.
@@ -213,6 +221,7 @@ class Pbso4 : public console_tests::In_Own_Folder<> {
         const std::size_t undone = text->find("which met the test of convergence: they are undone");
         if (undone != std::string::npos) EXPECT_GT(text->find("Convergence reached at this CYCLE"), undone);
       }
+      Expect_Every_Max_Shift_Beyond_One(console);
       // Every rise of Chi2 said (of a step of the cycles or the last one) reads as a rise, however
       // small: its two figures have the digits that show it.
       static const std::regex rose(R"(Chi2 rose from (\S+) to (\S+) over all points)");
@@ -717,6 +726,20 @@ TEST_F(Pbso4, AStepWhoseSumIsNoNumberOnAListBuiltAgainIsJudged) {
     EXPECT_NE(console.find("=> The refinement stops at cycle"), std::string::npos) << console;
     EXPECT_EQ(Slurp(dir_ / (code + ".pcr")), Slurp(given));
   }
+}
+
+// Where the shifts applied are within eps times their deviations and the step the equations want,
+// which the limits of the widths' step cut short, is not, the line that says the test is not met
+// names the largest shift of that step (the shift applied, 0.73, was given "abs> 1").
+TEST_F(Pbso4, AShiftThatKeepsTheTestFromBeingMetIsTheOneNamed) {
+  const fs::path shared = Pbso4_Data();
+  if (!fs::exists(shared / "PBSO4.CWN"))
+    GTEST_SKIP() << "the PbSO4 round-robin data are not in " << shared << " (PBSO4.CWN): set RVS_PBSO4_DATA to their folder";
+  const std::string code = "pbso4_widths_neutron_cut";
+  ASSERT_EQ(Wait(Start_Neutron(code, dir_)), 0) << Slurp(dir_ / "console.txt");
+  const std::string console = Slurp(dir_ / "console.txt");
+  EXPECT_NE(console.find(" abs> 1 in the step the width limits cut short"), std::string::npos) << console;
+  Expect_Every_Max_Shift_Beyond_One(console);
 }
 
 TEST_F(Pbso4, RefinementsOfTheRoundRobinDataEndAsTheyDid) {
