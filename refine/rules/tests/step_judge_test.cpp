@@ -19,6 +19,46 @@
 namespace rivano {
 namespace {
 
+// The last step of a run of one parameter on a pattern of 10001 points (Chi2 over all points is
+// the sum / 10000): the sum is `before` at the values before the step and `after` at any part of
+// it; the step moves the parameter by `shift` of its deviation.
+struct Last_Step_Run {
+  Last_Step_Run(double before, double after, float shift) : before(before), after(after) {
+    patterns[0].Npts_Calc = 10001;
+    patterns[0].Npts_Bragg = 10001;
+    m.npar = 1;
+    m.NPATT = 1;
+    m.Patterns = &patterns;
+    m.NAMPAR = {"Cell"};
+    m.Restore_Values = [this] { shifted = false; };
+    m.Apply_Shifts = [this](int, const Normal_Equations&) { shifted = true; };
+    out.Objective = before;
+    out.Objective_Rounding = 1.0e-7 * before;
+    out.Cycles_Run = 8;
+    out.Last.Clear(1);
+    out.Last.VX = {shift};
+    out.Last.A(1, 1) = 1.0f;
+    out.Converged_Step = out.Last;
+    Pass();
+  }
+  Last_Step_Run(const Last_Step_Run&) = delete;
+  void Pass() { patterns[0].S = shifted ? after : before; }
+  // Judges the step (the converged one, or that of the last cycle), keeping the lines said.
+  void Judge(bool converged) {
+    Capture_Sink sink;
+    Message_Sink* was = Set_Message_Sink(&sink);
+    Judge_Last_Step(m, out, patterns, [this] { Pass(); }, false, converged);
+    Set_Message_Sink(was);
+    lines = sink.lines;
+  }
+  double before, after;
+  bool shifted = true;
+  std::vector<Cycle_Pattern> patterns = std::vector<Cycle_Pattern>(1);
+  Cycle_Model m;
+  Cycle_Outcome out;
+  std::vector<std::string> lines;
+};
+
 TEST(StepJudge, ARiseOfTheLastStepIsSaidWithFiguresThatShowIt) {
   // A pattern of 10001 points and one parameter: Chi2 over all points is the sum / 10000. Every
   // part of the step raises the sum from 25835.22 to 25835.39 (Chi2 2.583522 to 2.583539),
@@ -28,31 +68,11 @@ TEST(StepJudge, ARiseOfTheLastStepIsSaidWithFiguresThatShowIt) {
       R"(Chi2 rose from (\S+) to (\S+) over all points \(weighted sum of squares from\s+(\S+)\s+to\s+(\S+)\s*,)");
   for (const bool converged : {true, false}) {
     SCOPED_TRACE(converged ? "the converged step" : "the step of the last cycle");
-    std::vector<Cycle_Pattern> patterns(1);
-    patterns[0].Npts_Calc = 10001;
-    bool shifted = true;
-    const auto pass = [&] { patterns[0].S = shifted ? after : before; };
-    Cycle_Model m;
-    m.npar = 1;
-    m.NPATT = 1;
-    m.Restore_Values = [&] { shifted = false; };
-    m.Apply_Shifts = [&](int, const Normal_Equations&) { shifted = true; };
-    Cycle_Outcome out;
-    out.Objective = before;
-    out.Objective_Rounding = 1.0e-7 * before;
-    out.Cycles_Run = 8;
-    out.Last.Clear(1);
-    out.Last.VX = {1.0f};
-    out.Last.A(1, 1) = 1.0f;
-    out.Converged_Step = out.Last;
-    pass();
-    Capture_Sink sink;
-    Message_Sink* was = Set_Message_Sink(&sink);
-    Judge_Last_Step(m, out, patterns, pass, false, converged);
-    Set_Message_Sink(was);
-    EXPECT_FALSE(shifted);   // the run ends at the values before the step
+    Last_Step_Run run(before, after, 1.0f);
+    run.Judge(converged);
+    EXPECT_FALSE(run.shifted);  // the run ends at the values before the step
     int said = 0;
-    for (const std::string& line : sink.lines) {
+    for (const std::string& line : run.lines) {
       std::smatch f;
       if (!std::regex_search(line, f, rose)) continue;
       ++said;
@@ -62,7 +82,7 @@ TEST(StepJudge, ARiseOfTheLastStepIsSaidWithFiguresThatShowIt) {
       EXPECT_NEAR(std::stod(f[1]), before / 10000.0, 1.0e-5) << line;
     }
     // Undone whole where it met the test of convergence, retried halved otherwise.
-    EXPECT_EQ(said, converged ? 1 : m.Max_Retries);
+    EXPECT_EQ(said, converged ? 1 : run.m.Max_Retries);
   }
 }
 
@@ -87,38 +107,18 @@ TEST(StepJudge, ALastStepWhoseSumIsNoFigureIsSaidAsWhatItIs) {
   for (const Case& k : cases) {
     for (const bool converged : {true, false}) {
       SCOPED_TRACE(std::string(k.what) + (converged ? ", the converged step" : ", the step of the last cycle"));
-      std::vector<Cycle_Pattern> patterns(1);
-      patterns[0].Npts_Calc = 10001;
-      bool shifted = true;
-      const auto pass = [&] { patterns[0].S = shifted ? k.after : before; };
-      Cycle_Model m;
-      m.npar = 1;
-      m.NPATT = 1;
-      m.Restore_Values = [&] { shifted = false; };
-      m.Apply_Shifts = [&](int, const Normal_Equations&) { shifted = true; };
-      Cycle_Outcome out;
-      out.Objective = before;
-      out.Objective_Rounding = 1.0e-7 * before;
-      out.Cycles_Run = 8;
-      out.Last.Clear(1);
-      out.Last.VX = {1.0f};
-      out.Last.A(1, 1) = 1.0f;
-      out.Converged_Step = out.Last;
-      pass();
-      Capture_Sink sink;
-      Message_Sink* was = Set_Message_Sink(&sink);
-      Judge_Last_Step(m, out, patterns, pass, false, converged);
-      Set_Message_Sink(was);
-      EXPECT_FALSE(shifted);
+      Last_Step_Run run(before, k.after, 1.0f);
+      run.Judge(converged);
+      EXPECT_FALSE(run.shifted);
       int said = 0;
-      for (const std::string& line : sink.lines) {
+      for (const std::string& line : run.lines) {
         EXPECT_FALSE(std::regex_search(line, no_figure)) << line;
         if (line.find(k.said) != std::string::npos) ++said;
       }
-      EXPECT_EQ(said, converged ? 1 : m.Max_Retries);
+      EXPECT_EQ(said, converged ? 1 : run.m.Max_Retries);
       if (!converged && !std::isfinite(k.after)) {
         bool shortest = false;
-        for (const std::string& line : sink.lines)
+        for (const std::string& line : run.lines)
           shortest |= line.find("no shorter step lowered Chi2 (the sum of squares over all points not a finite number at the shortest)") !=
                       std::string::npos;
         EXPECT_TRUE(shortest);
@@ -135,40 +135,16 @@ TEST(StepJudge, AStillLastStepWhoseSumIsNoNumberClaimsNoMinimum) {
   for (const bool no_number : {false, true}) {
     SCOPED_TRACE(no_number ? "the sum no number along the step" : "the sum rising at every length, beyond a kink");
     const double before = 25835.22;
-    std::vector<Cycle_Pattern> patterns(1);
-    patterns[0].Npts_Calc = 10001;
-    patterns[0].Npts_Bragg = 10001;
-    bool shifted = true;
-    const auto pass = [&] {
-      patterns[0].S = !shifted ? before : no_number ? std::numeric_limits<double>::quiet_NaN() : before * 1.05;
-    };
-    Cycle_Model m;
-    m.npar = 1;
-    m.NPATT = 1;
-    m.Patterns = &patterns;
-    m.NAMPAR = {"Cell"};
-    m.Restore_Values = [&] { shifted = false; };
-    m.Apply_Shifts = [&](int, const Normal_Equations&) { shifted = true; };
-    Cycle_Outcome out;
-    out.Objective = before;
-    out.Objective_Rounding = 1.0e-7 * before;
-    out.Cycles_Run = 8;
-    out.Last.Clear(1);
-    out.Last.VX = {0.05f};  // 0.05 of a deviation
-    out.Last.A(1, 1) = 1.0f;
-    pass();
-    Capture_Sink sink;
-    Message_Sink* was = Set_Message_Sink(&sink);
-    Judge_Last_Step(m, out, patterns, pass, false, false);
-    Set_Message_Sink(was);
-    EXPECT_FALSE(shifted);  // the run ends at the values before the step
+    Last_Step_Run run(before, no_number ? std::numeric_limits<double>::quiet_NaN() : before * 1.05, 0.05f);
+    run.Judge(false);
+    EXPECT_FALSE(run.shifted);  // the run ends at the values before the step
     int minimum = 0;
-    for (const std::string& line : sink.lines) minimum += line.find("stand at the minimum to the rounding of Chi2") != std::string::npos;
+    for (const std::string& line : run.lines) minimum += line.find("stand at the minimum to the rounding of Chi2") != std::string::npos;
     EXPECT_EQ(minimum, no_number ? 0 : 1);
-    EXPECT_EQ(out.Converged, !no_number);
+    EXPECT_EQ(run.out.Converged, !no_number);
     // The end of the run names no minimum there, and says why.
-    EXPECT_EQ(out.Back_To_Best, !no_number);
-    EXPECT_EQ(out.Not_A_Minimum.find("not finite at every length tried") != std::string::npos, no_number);
+    EXPECT_EQ(run.out.Back_To_Best, !no_number);
+    EXPECT_EQ(run.out.Not_A_Minimum.find("not finite at every length tried") != std::string::npos, no_number);
   }
 }
 
